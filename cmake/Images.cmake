@@ -13,3 +13,10 @@ foreach(image ${TRUNEL_IMAGE_SOURCES})
 endforeach()
 add_custom_target(trunel_images ALL DEPENDS ${TRUNEL_IMAGE_OUTPUTS})
 add_dependencies(ZentorTrunel_x64 trunel_images)
+# The splash picture lies beside the program itself.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/splash.png
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/images/splash.png ${CMAKE_BINARY_DIR}/splash.png
+  DEPENDS ${CMAKE_SOURCE_DIR}/images/splash.png
+  COMMENT "Copying splash.png beside the program")
+add_custom_target(trunel_splash ALL DEPENDS ${CMAKE_BINARY_DIR}/splash.png)
+add_dependencies(ZentorTrunel_x64 trunel_splash)

@@ -36,6 +36,7 @@
 #include "gui/dialogs/ParameterPoolGUI.h"
 #include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/framework/HostGUITimer.h"
+#include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToggleButton.h"
@@ -44,6 +45,8 @@
 #include "platform/shell/ShellOpen.h"
 
 #include <wx/config.h>
+#include <wx/icon.h>
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
@@ -152,6 +155,20 @@ void TrunelMainWindow::buildGUI()
         Prefs::readIntOr(SettingsKeys::GL_accelerated, SettingsDefaults::GL_accelerated));
     makePatchWindow(root, rect.x, rect.y, rect.width, rect.height);
     logInfo("TrunelMainWindow::buildGUI() new Patchbay out");
+
+    // The program's icon, from the images folder.
+    std::string iconPath;
+    imagePath("trunel.png", iconPath);
+    {
+        wxLogNull quiet;
+        wxBitmap picture;
+        if (picture.LoadFile(wxString::FromUTF8(iconPath), wxBITMAP_TYPE_PNG) && picture.IsOk())
+        {
+            wxIcon icon;
+            icon.CopyFromBitmap(picture);
+            SetIcon(icon);
+        }
+    }
 
     meterClock = std::make_unique<IntervalClock>(kMeterRate);
     statusClock = std::make_unique<IntervalClock>(kStatusRate);

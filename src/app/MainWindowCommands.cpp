@@ -153,6 +153,11 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
          [](const Window& w) { return w.reWireDevices != nullptr; },
          [](Window& w, int, Event&)
          {
+             if (w.reWireDevices->IsShown())
+             {
+                 w.reWireDevices->Hide();
+                 return;
+             }
              w.reWireDevices->Show();
              w.reWireDevices->Raise();
          }},

@@ -1,5 +1,7 @@
 #include "app/MonitorGUI.h"
 
+#include "gui/widgets/MeterRow.h"
+
 #include "app/ApplicationState.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/MidiActivityFlags.h"
@@ -22,99 +24,6 @@
 
 namespace zentor
 {
-namespace
-{
-
-constexpr float kSilentPeak = 0.000001f;
-constexpr float kSmallestNormal = 1.1754944e-38f;
-constexpr float kLargestFloat = 3.4028235e38f;
-constexpr int kLedSize = 12;
-
-std::string numbered(const std::string& word, unsigned number)
-{
-    char text[128];
-    std::snprintf(text, sizeof(text), "%s %u", translate(word).c_str(), number);
-    return text;
-}
-
-LED2* makeLamp(wxWindow* parent)
-{
-    return new LED2(parent, wxID_ANY, *wxRED, wxSize(kLedSize, kLedSize));
-}
-
-// The column of one audio row, as both views arrange it.
-wxBoxSizer* meterColumn(const MeterRow& row)
-{
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(row.name, 0, wxALIGN_CENTER_HORIZONTAL);
-    column->Add(row.value, 0, wxALIGN_CENTER_HORIZONTAL);
-    column->Add(row.level, 0, wxALIGN_CENTER_HORIZONTAL);
-    column->Add(row.clip, 0, wxALIGN_CENTER_HORIZONTAL);
-    column->Add(row.meter, 1, wxALIGN_CENTER_HORIZONTAL);
-    return column;
-}
-
-} // namespace
-
-std::string meterLevelText(float heldPeak)
-{
-    if (!(heldPeak > kSilentPeak))
-        return "-oo";
-    char text[128];
-    std::snprintf(text, sizeof(text), "%+3.1f", 20.0 * std::log10(double(heldPeak)));
-    return text;
-}
-
-std::string meterValueText(float value, int decimals)
-{
-    if (value == kSmallestNormal)
-        return "-oo  ";
-    if (value == kLargestFloat)
-        return "+oo  ";
-    char text[128];
-    std::snprintf(text, sizeof(text), "%.*f", decimals, double(value));
-    return text;
-}
-
-MeterRow makeMeterRow(wxWindow* parent, const std::string& name, const std::string& toolTip)
-{
-    MeterRow row;
-    row.clip = makeLamp(parent);
-    std::string lit, dark;
-    imagePath("peakOn.gif", lit);
-    imagePath("peakOff.gif", dark);
-    row.meter = new PeakMeter(parent, wxID_ANY, lit, dark, wxBITMAP_TYPE_GIF, false);
-    row.level = new wxStaticText(parent, wxID_ANY, "-oo");
-    row.name = new wxStaticText(parent, wxID_ANY, wxString::FromUTF8(name));
-    row.value = new wxStaticText(parent, wxID_ANY, "-");
-    if (!toolTip.empty())
-        for (wxWindow* control : {static_cast<wxWindow*>(row.clip), static_cast<wxWindow*>(row.meter),
-                                  static_cast<wxWindow*>(row.level), static_cast<wxWindow*>(row.name)})
-            control->SetToolTip(wxString::FromUTF8(toolTip));
-    return row;
-}
-
-void showMeterReading(MeterRow& row, PeakMeterState& state, double elapsedMs, int decimals)
-{
-    bool clipped = false;
-    float displayMaximum = 0.0f, heldPeak = 0.0f, sample = 0.0f;
-    if (!state.takeReading(&clipped, &displayMaximum, &heldPeak, &sample))
-        return;
-    if (clipped)
-        row.clip->setMode(LED2::Flash);
-    row.clip->advance(elapsedMs);
-    row.meter->setLevels(displayMaximum, heldPeak);
-    if (heldPeak != row.lastLevel)
-    {
-        row.level->SetLabel(meterLevelText(heldPeak));
-        row.lastLevel = heldPeak;
-    }
-    if (sample != row.lastValue)
-    {
-        row.value->SetLabel(meterValueText(sample, decimals));
-        row.lastValue = sample;
-    }
-}
 
 void showMIDIActivity(MIDIRow& row, MidiActivityFlags& flags, double elapsedMs)
 {
@@ -195,7 +104,7 @@ void MonitorGUI::buildRow(wxWindow* panel, wxSizer* row, int32_t direction, int3
     module->getChannelsOfKind(direction, ChannelKindMIDI, midi);
     for (int32_t i = 0; i < audioCount; ++i)
     {
-        const std::string label = numbered("Chn", unsigned(i + 1));
+        const std::string label = numberedLabel("Chn", unsigned(i + 1));
         audioRows.push_back(
             makeMeterRow(panel, label, size_t(i) < audio.size() ? audio[size_t(i)].name : ""));
         row->Add(meterColumn(audioRows.back()), 1, wxALIGN_BOTTOM | wxLEFT, 8);
@@ -203,7 +112,7 @@ void MonitorGUI::buildRow(wxWindow* panel, wxSizer* row, int32_t direction, int3
     }
     for (int32_t i = 0; i < midiCount; ++i)
     {
-        const std::string label = numbered("MIDI", unsigned(i + 1));
+        const std::string label = numberedLabel("MIDI", unsigned(i + 1));
         const wxString tip = size_t(i) < midi.size() ? wxString::FromUTF8(midi[size_t(i)].name) : wxString();
         MIDIRow lights;
         auto* column = new wxBoxSizer(wxVERTICAL);
@@ -211,7 +120,7 @@ void MonitorGUI::buildRow(wxWindow* panel, wxSizer* row, int32_t direction, int3
         column->Add(lights.label, 0, wxALIGN_CENTER_HORIZONTAL);
         for (LED2*& light : lights.lights)
         {
-            light = makeLamp(panel);
+            light = makeMeterLamp(panel);
             column->Add(light, 0, wxALIGN_CENTER_HORIZONTAL);
         }
         if (!tip.empty())
@@ -295,37 +204,6 @@ void MonitorGUI::leave()
 {
     Hide();
     Destroy();
-}
-
-// --- The level meter panel ---
-
-AudioLevelMeterGUI::AudioLevelMeterGUI(LevelMeterSource& source, TrunelContext* context, wxWindow* parent)
-    : wxPanel(parent, wxID_ANY), source(source), context(context)
-{
-    applySkinBackground(this);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    const int32_t count = source.getMeterCount();
-    for (int32_t i = 0; i < count; ++i)
-    {
-        rows.push_back(makeMeterRow(this, numbered("Channel", unsigned(i + 1)), ""));
-        row->Add(meterColumn(rows.back()), 1, wxALIGN_BOTTOM | wxLEFT, 20);
-    }
-    auto* whole = new wxBoxSizer(wxVERTICAL);
-    whole->Add(row, 1, wxEXPAND | wxALL, 5);
-    SetSizerAndFit(whole);
-}
-
-AudioLevelMeterGUI::~AudioLevelMeterGUI()
-{
-    if (context)
-        context->removeGuiIdleListener(this);
-}
-
-void AudioLevelMeterGUI::onGuiIdle(double elapsedMs)
-{
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (PeakMeterState* state = source.getMeterState(int32_t(i)))
-            showMeterReading(rows[i], *state, elapsedMs, 4);
 }
 
 // --- The service ---

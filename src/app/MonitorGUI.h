@@ -1,14 +1,14 @@
 #pragma once
-// The two views of signal levels. MonitorGUI, the monitor window, shows a
-// meter column for each audio input and output of one module and a column
-// of sixteen activity lamps for each MIDI input and output; while it is open
-// the module measures its channels. AudioLevelMeterGUI is the level meter
-// module's panel: one meter column per input channel. Both read the
-// module's PeakMeterStates and MIDI activity records on GUI idle and change
+// MonitorGUI, the monitor window, shows a meter column for each audio input
+// and output of one module (gui/widgets/MeterRow.h, as the level meter panel
+// does) and a column of sixteen activity lamps for each MIDI input and
+// output; while it is open the module measures its channels. It reads the
+// module's PeakMeterStates and MIDI activity records on GUI idle and changes
 // a text only when what it shows changed. MonitorWindows is the program's
 // MonitorWindowService. GUI thread only.
 
 #include "foundation/IdleListeners.h"
+#include "gui/widgets/MeterRow.h"
 #include "model/MonitorWindowService.h"
 #include "model/TrunelGroupListener.h"
 
@@ -33,24 +33,6 @@ struct MidiActivityFlags;
 
 inline constexpr int kMonitorCloseId = 5101;
 
-// "%+3.1f" of the held peak in decibels, "-oo" at 0.000001 and below.
-std::string meterLevelText(float heldPeak);
-// The signed sample with the given decimals; the two float limits show as
-// "-oo  " and "+oo  ".
-std::string meterValueText(float value, int decimals);
-
-// One audio channel's column.
-struct MeterRow
-{
-    LED2* clip = nullptr;
-    PeakMeter* meter = nullptr;
-    wxStaticText* level = nullptr;
-    wxStaticText* name = nullptr;
-    wxStaticText* value = nullptr;
-    float lastValue = 0.0f;
-    float lastLevel = 0.0f;
-};
-
 // One MIDI port's column.
 struct MIDIRow
 {
@@ -58,10 +40,6 @@ struct MIDIRow
     wxStaticText* label = nullptr;
 };
 
-// Builds a column under parent: name, value, level, clip lamp, meter.
-MeterRow makeMeterRow(wxWindow* parent, const std::string& name, const std::string& toolTip);
-// Shows one reading of state, when one is pending; decimals of the value text.
-void showMeterReading(MeterRow& row, PeakMeterState& state, double elapsedMs, int decimals);
 // Lights the lamps of the channels a pending record names; advances all.
 void showMIDIActivity(MIDIRow& row, MidiActivityFlags& flags, double elapsedMs);
 
@@ -104,33 +82,6 @@ private:
     std::vector<MIDIRow> midiOutRows;
     std::vector<std::string> inputLabels;
     std::vector<std::string> outputLabels;
-};
-
-// What the level meter panel reads of its module.
-class LevelMeterSource
-{
-public:
-    virtual ~LevelMeterSource() = default;
-    virtual int32_t getMeterCount() const = 0;
-    // Null for a channel out of range.
-    virtual PeakMeterState* getMeterState(int32_t channel) = 0;
-};
-
-class AudioLevelMeterGUI : public wxPanel, public GuiIdleListener
-{
-public:
-    // The module registers the panel's idle listener with context; the
-    // panel removes it when it goes (context may be null).
-    AudioLevelMeterGUI(LevelMeterSource& source, TrunelContext* context, wxWindow* parent);
-    ~AudioLevelMeterGUI() override;
-
-    void onGuiIdle(double elapsedMs) override;
-    std::vector<MeterRow>& getRows() { return rows; }
-
-private:
-    LevelMeterSource& source;
-    TrunelContext* context;
-    std::vector<MeterRow> rows;
 };
 
 // Opens monitor windows for the module commands.

@@ -13,9 +13,13 @@
 #include "app/VSTEditorWindows.h"
 #include "canvas/CanvasServices.h"
 #include "canvas/GLContextRelease.h"
+#include "canvas/PatchWindow.h"
+#include "canvas/Scene.h"
 #include "canvas/commands/Clipboard.h"
 #include "canvas/commands/GroupProperties.h"
 #include "canvas/commands/ToolkitClipboard.h"
+#include "canvas/commands/WaitCursor.h"
+#include "canvas/menus/MenuServices.h"
 #include "canvas/menus/OSCTargetList.h"
 #include "devices/DeviceModules.h"
 #include "devices/ReWireManager.h"
@@ -38,6 +42,7 @@
 #include "gui/panels/PanelFactories.h"
 #include "gui/panels/WaveViewWindows.h"
 #include "gui/timeline/WaveView.h"
+#include "media/MediaPool.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
 #include "model/MonitorWindowService.h"
@@ -50,6 +55,7 @@
 #include "platform/dialogs/DialogHost.h"
 #include "platform/dialogs/FileDialogHost.h"
 #include "platform/library/RenderingContextRelease.h"
+#include "platform/seams/Seam.h"
 #include "plugins/module/ModulePluginHosting.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst3/TrunelVST3.h"
@@ -65,6 +71,9 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include <algorithm>
 
 namespace zentor
 {
@@ -73,6 +82,22 @@ namespace
 {
 
 const ProgramSeams* running = nullptr;
+const ApplicationState* runningState = nullptr;
+
+// The running instance's window, the one seam kept per instance.
+TrunelMainWindow* runningWindow()
+{
+    const TrunelInstance* instance = runningState ? runningState->instance : nullptr;
+    return instance ? dynamic_cast<TrunelMainWindow*>(instance->getMainWindow()) : nullptr;
+}
+SeamCheck mainWindowSeam{"InstanceMainWindow", [] { return runningWindow() != nullptr; }};
+// The canvas's status line, which its window gives its scene.
+SeamCheck statusLineSeam{"canvas::Scene status line", []
+                         {
+                             TrunelMainWindow* window = runningWindow();
+                             canvas::PatchWindow* patch = window ? window->getPatchWindow() : nullptr;
+                             return patch && patch->getScene() && patch->getScene()->hasStatusLine();
+                         }};
 
 // The VST 2 module keeps presets of its plug-in's type.
 bool isVSTModule(const Trunel& module)
@@ -236,6 +261,47 @@ public:
     }
 };
 
+// The media pool's files, for saving a group with its references.
+class PoolPathsForMenus : public canvas::MediaPoolPaths
+{
+public:
+    void getAllPaths(std::vector<std::string>& paths) override
+    {
+        if (Singleton<MediaPool>::exists())
+            Singleton<MediaPool>::instance().getAllPaths(paths);
+    }
+};
+
+// The toolkit's busy cursor, counting the times it was shown.
+class CountedWaitCursor : public ProgramWaitCursor
+{
+public:
+    void begin() override
+    {
+        wxBeginBusyCursor();
+        ++shown;
+    }
+    void end() override { wxEndBusyCursor(); }
+    int timesShown() const override { return shown; }
+
+private:
+    int shown = 0;
+};
+
+// The ReWire directory while the mixer side is off: no devices.
+class NoReWireDevices : public ReWireDirectory
+{
+public:
+    uint32_t getNumDevices() override { return 0; }
+    bool isDeviceOffered(uint32_t) override { return false; }
+    std::string getDeviceName(uint32_t) override { return {}; }
+    bool isDeviceFree(uint32_t) override { return false; }
+    const void* getDeviceInfo(uint32_t) override { return nullptr; }
+    void* getDeviceContext(uint32_t) override { return nullptr; }
+    void setDeviceModule(uint32_t, Trunel*) override {}
+    void claimDevice(uint32_t) override {}
+};
+
 // What the editor windows ask of the program.
 EditorWindowServices editorWindowServices()
 {
@@ -313,8 +379,9 @@ struct ProgramSeams::Parts
     ModulePanelMaker modulePanels;
     WindowWaitDialog waitDialog;
     ProgramErrorReporter errorReporter;
-    // The preset serializer's test has no getter.
-    bool vstPresetTest = false;
+    PoolPathsForMenus poolPaths;
+    CountedWaitCursor waitCursor;
+    NoReWireDevices noReWireDevices;
     bool canvasServicesInstalled = false;
     bool schedulerInstalled = false;
     bool factorySeams = false;
@@ -324,6 +391,7 @@ struct ProgramSeams::Parts
 ProgramSeams::ProgramSeams(ApplicationState& state) : parts(std::make_unique<Parts>(state))
 {
     running = this;
+    runningState = &state;
 }
 
 ProgramSeams::~ProgramSeams()
@@ -333,7 +401,10 @@ ProgramSeams::~ProgramSeams()
     removeIdleScheduler();
     removeCanvasServices();
     if (running == this)
+    {
         running = nullptr;
+        runningState = nullptr;
+    }
 }
 
 void ProgramSeams::installCanvasServices()
@@ -390,6 +461,9 @@ void ProgramSeams::installBeforeFactory()
     setHIDBackendSource(&parts->hidBackends);
     // Plug-ins close from here on (a module deleted, the factory's end).
     platform::setRenderingContextRelease(&canvas::releaseCurrentGLContext);
+    // The ReWire mixer side, when it started, installed its own.
+    if (!getReWireDirectory())
+        setReWireDirectory(&parts->noReWireDevices);
     parts->factorySeams = true;
 }
 
@@ -406,9 +480,10 @@ void ProgramSeams::installBeforeInstance()
     VoiceCloner::install(&parts->voiceCloner);
     setPresetFileService(&parts->presetFiles);
     PresetSerializer::setTrunelVSTTest(isVSTModule);
-    parts->vstPresetTest = true;
     setLoadPrompt(&parts->loadPrompt);
     canvas::setGroupPropertiesPort(&parts->groupProperties);
+    canvas::setMediaPoolPaths(&parts->poolPaths);
+    canvas::setWaitCursor(&parts->waitCursor);
     // Module destructors close their editors through it, so it stays until
     // the instance is gone.
     parts->editorHost = std::make_unique<ContainerEditorHost>(editorWindowServices());
@@ -451,10 +526,13 @@ void ProgramSeams::removeAfterInstance()
     parts->vst3Editors.reset();
     if (getVST3RunLoopDriver() == &parts->vst3RunLoop)
         setVST3RunLoopDriver(nullptr);
+    if (canvas::getWaitCursor() == &parts->waitCursor)
+        canvas::setWaitCursor(nullptr);
+    if (canvas::getMediaPoolPaths() == &parts->poolPaths)
+        canvas::setMediaPoolPaths(nullptr);
     canvas::setGroupPropertiesPort(nullptr);
     setLoadPrompt(nullptr);
     PresetSerializer::setTrunelVSTTest(nullptr);
-    parts->vstPresetTest = false;
     setPresetFileService(nullptr);
     if (VoiceCloner::installed() == &parts->voiceCloner)
         VoiceCloner::install(nullptr);
@@ -474,6 +552,8 @@ void ProgramSeams::removeAfterFactory()
 {
     if (!parts->factorySeams)
         return;
+    if (getReWireDirectory() == &parts->noReWireDevices)
+        setReWireDirectory(nullptr);
     setFactoryEnvironment(nullptr);
     setHIDBackendSource(nullptr);
     parts->factoryEnvironment.reset();
@@ -489,63 +569,14 @@ void ProgramSeams::removeAfterFactory()
 
 std::vector<SeamState> ProgramSeams::states() const
 {
-    const Parts& p = *parts;
-    const PatchServices& patch = getPatchServices();
-    const TrunelInstance* instance = p.state.instance;
-    auto* window = instance ? dynamic_cast<TrunelMainWindow*>(instance->getMainWindow()) : nullptr;
-    return {
-        {"canvas::CanvasServices", "ProgramSeams: monitor windows and the error box",
-         canvas::getCanvasServices() == &p.canvasServices},
-        {"IdleScheduler", "ProgramSeams: the GUI timer",
-         HostGUITimer::exists() && getIdleScheduler() == &HostGUITimer::instance()},
-        {"ProgressWindowService", "ProgramSeams",
-         p.progressWindows && getProgressWindowService() == p.progressWindows.get()},
-        {"DeviceModuleMaker", "ProgramSeams: installDeviceModules", getDeviceModuleMaker() != nullptr},
-        {"PluginModuleMaker", "ProgramSeams: installModulePluginHosting", getPluginModuleMaker() != nullptr},
-        {"platform::DialogHost", "ProgramSeams", platform::dialogHost() == &p.dialogs},
-        {"platform::FileDialogHost", "ProgramSeams", platform::fileDialogHost() == &p.fileDialogs},
-        {"platform::RenderingContextRelease", "ProgramSeams: canvas::releaseCurrentGLContext",
-         platform::getRenderingContextRelease() == &canvas::releaseCurrentGLContext},
-        {"FactoryEnvironment", "ProgramSeams",
-         p.factoryEnvironment && &getFactoryEnvironment() == p.factoryEnvironment.get()},
-        {"HIDBackendSource", "ProgramSeams: ProgramHIDBackends", getHIDBackendSource() == &p.hidBackends},
-        {"InstanceServices", "ProgramSeams: AppInstanceServices",
-         p.instanceServices && getInstanceServices() == p.instanceServices.get()},
-        {"MonitorWindowService", "ProgramSeams", getMonitorWindowService() == &p.monitorWindows},
-        {"PatchServices::mediaPool", "AppInstanceServices", patch.mediaPool != nullptr},
-        {"PatchServices::oscClient", "OSCStartup", patch.oscClient != nullptr},
-        {"PatchServices::workerPool", "ProgramSeams", patch.workerPool == &p.workerPool},
-        {"PatchServices::instance", "ProgramSeams", patch.instance == &p.instanceForPatches},
-        {"PatchServices::adapters", "ProgramSeams: WrapperModuleMaker", patch.adapters == &p.adapters},
-        {"VoiceCloner", "ProgramSeams: VoiceDocumentCloner", VoiceCloner::installed() == &p.voiceCloner},
-        {"PresetFileService", "ProgramSeams: PresetSerializerService",
-         getPresetFileService() == &p.presetFiles},
-        {"LoadPrompt", "ProgramSeams", &getLoadPrompt() == &p.loadPrompt},
-        {"canvas::GroupPropertiesPort", "ProgramSeams: GroupPropertiesDialogPort",
-         canvas::getGroupPropertiesPort() == &p.groupProperties},
-        {"EditorHost", "ProgramSeams: ContainerEditorHost",
-         p.editorHost && getEditorHost() == p.editorHost.get()},
-        {"VSTEditorWindows", "ProgramSeams: VSTProgramEditorWindows",
-         p.vstEditors && &getVSTEditorWindows() == p.vstEditors.get()},
-        {"VST3EditorFrames", "ProgramSeams: VST3ProgramEditorFrames",
-         p.vst3Editors && getVST3EditorFrames() == p.vst3Editors.get()},
-        {"VST3RunLoopDriver", "ProgramSeams: GLibRunLoopDriver", getVST3RunLoopDriver() == &p.vst3RunLoop},
-        {"WaveViewOpener", "ProgramSeams: WaveViewFrames", getWaveViewOpener() == &p.waveViews},
-        {"GenericPanelFactory", "ProgramSeams: GenericPanelMaker",
-         getGenericPanelFactory() == &p.genericPanels},
-        {"ModulePanelFactory", "ProgramSeams: ModulePanelMaker", getModulePanelFactory() == &p.modulePanels},
-        {"WaitDialog", "ProgramSeams: WindowWaitDialog", &getWaitDialog() == &p.waitDialog},
-        {"ErrorReporter", "ProgramSeams: ProgramErrorReporter", getErrorReporter() == &p.errorReporter},
-        {"OSCCommandHost", "OSCStartup", getOSCCommandHost() != nullptr},
-        {"OscParameterSink", "OSCStartup", getOscParameterSink() != nullptr},
-        {"OSCModuleServices", "OSCStartup", getOSCModuleServices() != nullptr},
-        {"canvas::OSCTargetList", "OSCStartup", canvas::getOSCTargetList() != nullptr},
-        {"ReWireDirectory", "ReWireStartup, when the mixer side starts",
-         !ReWireManager::exists() || getReWireDirectory() != nullptr},
-        {"canvas::ClipboardPort", "the main window: ToolkitClipboardInstallation",
-         dynamic_cast<canvas::ToolkitClipboard*>(canvas::getClipboard()) != nullptr},
-        {"InstanceMainWindow", "the main window", window != nullptr},
-    };
+    std::vector<SeamState> seams;
+    forEachSeam(
+        [&](const SeamEntry& seam) {
+            seams.push_back({seam.name(), seam.declaredIn(), seam.installed()});
+        });
+    std::sort(seams.begin(), seams.end(),
+              [](const SeamState& a, const SeamState& b) { return a.name < b.name; });
+    return seams;
 }
 
 std::vector<std::string> ProgramSeams::check() const
@@ -555,12 +586,17 @@ std::vector<std::string> ProgramSeams::check() const
     for (const SeamState& seam : seams)
         if (!seam.filled)
         {
-            logError("Program seam left empty: " + seam.name + " (" + seam.installedBy + ")");
+            logError("Program seam left empty: " + seam.name + " (declared in " + seam.declaredIn + ")");
             empty.push_back(seam.name);
         }
     logInfoLine() << "Program seams: " << (seams.size() - empty.size()) << " of " << seams.size()
                   << " installed";
     return empty;
+}
+
+const ProgramWaitCursor& ProgramSeams::waitCursor() const
+{
+    return parts->waitCursor;
 }
 
 const ProgramSeams* runningProgramSeams()

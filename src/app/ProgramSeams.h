@@ -3,14 +3,17 @@
 // declare (an interface installed through a setter or a service struct) gets
 // its program implementation here, in the order start-up needs them, and is
 // removed here in the reverse order. ProgramSeams::states lists every seam
-// with whether something of the program is installed in it; check() writes
-// one log line for the list and an error line for each seam left empty.
+// declared (platform/seams/Seam.h) with whether something is installed in
+// it; check() writes one log line for the list and an error line for each
+// seam left empty.
 //
-// Seams installed elsewhere are listed too, so the list stays the one place
-// to look: the OSC sinks and the patch files' door to the OSC client
-// (app/OSCStartup.h, with the OSC server), the desktop clipboard (the main
-// window, for its life) and the main window itself (the instance's window).
-// GUI thread.
+// Seams installed elsewhere are listed too, as every declared seam is: the
+// OSC sinks and the patch files' door to the OSC client (app/OSCStartup.h,
+// with the OSC server), the ReWire mixer side's directory (app/ReWireStartup.h),
+// the desktop clipboard (the main window, for its life) and the main window
+// itself (the instance's window). GUI thread.
+
+#include "canvas/commands/WaitCursor.h"
 
 #include <memory>
 #include <string>
@@ -21,12 +24,19 @@ namespace zentor
 
 struct ApplicationState;
 
+// The busy cursor of long canvas edits, with the times it was shown.
+class ProgramWaitCursor : public canvas::WaitCursor
+{
+public:
+    virtual int timesShown() const = 0;
+};
+
 struct SeamState
 {
-    // The interface, as the core or the canvas names it.
+    // The interface, as the declaring layer names it.
     std::string name;
-    // Where the program's implementation is installed.
-    std::string installedBy;
+    // The file that declares it, below src/.
+    std::string declaredIn;
     bool filled = false;
 };
 
@@ -64,12 +74,15 @@ public:
     // Before the GUI timer is destroyed.
     void removeIdleScheduler();
 
-    // Every seam, in start-up order.
+    // Every declared seam, by name.
     std::vector<SeamState> states() const;
     // Logs "Program seams: <n> of <m> installed" and an error line
-    // "Program seam left empty: <name> (<installed by>)" for each empty one;
-    // answers the empty ones' names.
+    // "Program seam left empty: <name> (declared in <file>)" for each empty
+    // one; answers the empty ones' names.
     std::vector<std::string> check() const;
+
+    // The canvas's busy cursor.
+    const ProgramWaitCursor& waitCursor() const;
 
 private:
     struct Parts;

@@ -36,6 +36,7 @@
 
 #include <wx/datetime.h>
 #include <wx/debug.h>
+#include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>
@@ -43,6 +44,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/splash.h>
 #include <wx/tipdlg.h>
 
 #include <sys/resource.h>
@@ -260,16 +262,23 @@ bool TrunelAppShell::onInit(int argc, char** argv)
         logInfo("No catalog loaded using default locale");
     }
 
-    // 19, 20. Progress dialogs; the version text (no splash image ships).
+    // 19, 20. Progress dialogs; the splash with the version text.
     if (Prefs::readIntOr("UI.showProgressDialogs", 1) == 0)
     {
         logInfo("disabling progress dialogs");
         application.showProgressDialogs = false;
     }
+    wxBitmap splashPicture;
+    {
+        wxLogNull quiet;
+        splashPicture.LoadFile(wxString::FromUTF8(application.baseFolder + "/splash.png"), wxBITMAP_TYPE_PNG);
+    }
     std::string version = translate(kProgramTitle) + " (" + __DATE__ + ")";
     logInfo(version);
     if (application.reWireMode)
         version += translate(" (ReWire Mode) ");
+    if (splashPicture.IsOk())
+        showSplash(splashPicture, version);
     logInfo(kHyphens);
 
     // 22, 23. The skin and the cables' segments; the canvas's error box and
@@ -326,6 +335,11 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     Factory::instance();
     logInfo("after load factories " + nowText());
     logInfo("OnInit Close Splash");
+    if (splash)
+    {
+        splash->Destroy();
+        splash = nullptr;
+    }
 
     // 37. The running instance with its patch.
     seams->installBeforeInstance();
@@ -345,6 +359,26 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     showTips();
     logInfo("OnInit end: " + nowText());
     return true;
+}
+
+void TrunelAppShell::showSplash(wxBitmap& picture, const std::string& version)
+{
+    {
+        wxMemoryDC dc(picture);
+        dc.SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD));
+        dc.SetTextForeground(*wxWHITE);
+        const wxString text = wxString::FromUTF8(version);
+        const wxSize size = dc.GetTextExtent(text);
+        dc.DrawText(text, picture.GetWidth() - size.GetWidth() - 10,
+                    picture.GetHeight() - size.GetHeight() - 30);
+        dc.SelectObject(wxNullBitmap);
+    }
+    splash = new wxSplashScreen(picture, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_NO_TIMEOUT, 0, nullptr,
+                                wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSIMPLE_BORDER);
+    splash->SetTitle("Zentor Trunel");
+    if (wxTheApp)
+        wxTheApp->Yield(true);
+    splashSeen = splash->IsShown();
 }
 
 bool TrunelAppShell::openMainWindow()

@@ -26,7 +26,9 @@
 #include <memory>
 #include <string>
 
+class wxBitmap;
 class wxLocale;
+class wxSplashScreen;
 
 namespace zentor
 {
@@ -99,9 +101,14 @@ public:
     static int workersForCores(unsigned cores);
     // The open-file limit after the constructor's request.
     int openFileLimit() const { return actualOpenFiles; }
+    // Whether start-up showed the splash window (closed when the factory is up).
+    bool splashWasShown() const { return splashSeen; }
 
 private:
     bool openMainWindow();
+    // The splash picture with the version text in its lower right, shown
+    // until the module factory is made.
+    void showSplash(wxBitmap& picture, const std::string& version);
     void endAfterFault(int status);
     void showTips();
 
@@ -114,6 +121,8 @@ private:
     // The composition root: every seam's program implementation.
     std::unique_ptr<ProgramSeams> seams;
     TrunelMainWindow* window = nullptr;
+    wxSplashScreen* splash = nullptr;
+    bool splashSeen = false;
     std::string logFilePath;
     int actualOpenFiles = 0;
 };

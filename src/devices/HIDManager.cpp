@@ -1,6 +1,7 @@
 #include "devices/HIDManager.h"
 
 #include "foundation/Log.h"
+#include "platform/seams/Seam.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +13,7 @@ namespace zentor
 namespace
 {
 
-HIDBackendSource* backendSource = nullptr;
+Seam<HIDBackendSource> backendSource{"HIDBackendSource"};
 
 const std::string kDashes(79, '-');
 
@@ -27,12 +28,12 @@ std::string hex(long value)
 
 void setHIDBackendSource(HIDBackendSource* source)
 {
-    backendSource = source;
+    backendSource.set(source);
 }
 
 HIDBackendSource* getHIDBackendSource()
 {
-    return backendSource;
+    return backendSource.get();
 }
 
 ZHIDDevice::ZHIDDevice(int number, const platform::hid::DeviceInfo& info)
@@ -142,7 +143,7 @@ bool ZHIDManager::init()
 {
     logInfo("ZHIDManager::init()");
     logInfo(kDashes);
-    backend = backendSource ? backendSource->makeBackend() : nullptr;
+    backend = backendSource.get() ? backendSource.get()->makeBackend() : nullptr;
     std::vector<platform::hid::DeviceInfo> found;
     if (backend)
         found = backend->enumerate();

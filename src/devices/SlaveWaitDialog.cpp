@@ -1,6 +1,7 @@
 #include "devices/SlaveWaitDialog.h"
 
 #include "foundation/Log.h"
+#include "platform/seams/Seam.h"
 
 #include <chrono>
 #include <thread>
@@ -11,7 +12,7 @@ namespace zentor
 namespace
 {
 
-std::atomic<WaitDialog*> installed{nullptr};
+Seam<WaitDialog> installed{"WaitDialog"};
 
 } // namespace
 
@@ -32,13 +33,13 @@ bool HeadlessWaitDialog::waitFor(const std::atomic<bool>& flag, const std::strin
 WaitDialog& getWaitDialog()
 {
     static HeadlessWaitDialog headless;
-    WaitDialog* dialog = installed.load(std::memory_order_acquire);
+    WaitDialog* dialog = installed.get();
     return dialog != nullptr ? *dialog : headless;
 }
 
 void setWaitDialog(WaitDialog* dialog)
 {
-    installed.store(dialog, std::memory_order_release);
+    installed.set(dialog);
 }
 
 } // namespace zentor

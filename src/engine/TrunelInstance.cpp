@@ -19,6 +19,7 @@
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "model/Trunel.h"
+#include "platform/seams/Seam.h"
 #include "platform/threads/PlatformThread.h"
 
 #include <algorithm>
@@ -32,8 +33,8 @@ namespace zentor
 namespace
 {
 
-InstanceServices* installedServices = nullptr;
-IdleScheduler* installedScheduler = nullptr;
+Seam<InstanceServices> installedServices{"InstanceServices"};
+Seam<IdleScheduler> installedScheduler{"IdleScheduler"};
 
 // The name of a per-instance lock: the prefix and the address, at most 63 characters.
 std::string lockName(const char* prefix, const void* address)
@@ -58,22 +59,22 @@ void prepareWorkers(const DSPInfo& settings)
 
 void setInstanceServices(InstanceServices* services)
 {
-    installedServices = services;
+    installedServices.set(services);
 }
 
 InstanceServices* getInstanceServices()
 {
-    return installedServices;
+    return installedServices.get();
 }
 
 void setIdleScheduler(IdleScheduler* scheduler)
 {
-    installedScheduler = scheduler;
+    installedScheduler.set(scheduler);
 }
 
 IdleScheduler* getIdleScheduler()
 {
-    return installedScheduler;
+    return installedScheduler.get();
 }
 
 TrunelInstance::TrunelInstance() : postedEvents(kPostedEventCapacity, kPostedEventKeptRoom) {}

@@ -1,6 +1,7 @@
 #include "factory/DeviceDirectory.h"
 #include "factory/DeviceManagerDirectory.h"
 #include "factory_binder/ReWireDirectory.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor
 {
@@ -8,7 +9,7 @@ namespace
 {
 
 DeviceDirectory* installedDirectory = nullptr;
-ReWireDirectory* installedReWireDirectory = nullptr;
+Seam<ReWireDirectory> installedReWireDirectory{"ReWireDirectory"};
 
 } // namespace
 
@@ -25,12 +26,12 @@ void setDeviceDirectory(DeviceDirectory* directory)
 
 ReWireDirectory* getReWireDirectory()
 {
-    return installedReWireDirectory;
+    return installedReWireDirectory.get();
 }
 
 void setReWireDirectory(ReWireDirectory* directory)
 {
-    installedReWireDirectory = directory;
+    installedReWireDirectory.set(directory);
 }
 
 } // namespace zentor

@@ -3,13 +3,14 @@
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor
 {
 namespace
 {
 
-FactoryEnvironment* installedEnvironment = nullptr;
+Seam<FactoryEnvironment> installedEnvironment{"FactoryEnvironment"};
 
 } // namespace
 
@@ -51,12 +52,12 @@ void FactoryEnvironment::destroyGroupFactory() {}
 FactoryEnvironment& getFactoryEnvironment()
 {
     static FactoryEnvironment defaults;
-    return installedEnvironment ? *installedEnvironment : defaults;
+    return installedEnvironment.get() ? *installedEnvironment.get() : defaults;
 }
 
 void setFactoryEnvironment(FactoryEnvironment* environment)
 {
-    installedEnvironment = environment;
+    installedEnvironment.set(environment);
 }
 
 } // namespace zentor

@@ -1,22 +1,23 @@
 #include "factory/PluginModuleMaker.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor
 {
 namespace
 {
 
-PluginModuleMaker* installedMaker = nullptr;
+Seam<PluginModuleMaker> installedMaker{"PluginModuleMaker"};
 
 } // namespace
 
 void setPluginModuleMaker(PluginModuleMaker* maker)
 {
-    installedMaker = maker;
+    installedMaker.set(maker);
 }
 
 PluginModuleMaker* getPluginModuleMaker()
 {
-    return installedMaker;
+    return installedMaker.get();
 }
 
 } // namespace zentor

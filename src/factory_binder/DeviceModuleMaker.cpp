@@ -1,22 +1,23 @@
 #include "factory_binder/DeviceModuleMaker.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor
 {
 namespace
 {
 
-DeviceModuleMaker* installedDeviceModuleMaker = nullptr;
+Seam<DeviceModuleMaker> installedDeviceModuleMaker{"DeviceModuleMaker"};
 
 } // namespace
 
 void setDeviceModuleMaker(DeviceModuleMaker* maker)
 {
-    installedDeviceModuleMaker = maker;
+    installedDeviceModuleMaker.set(maker);
 }
 
 DeviceModuleMaker* getDeviceModuleMaker()
 {
-    return installedDeviceModuleMaker;
+    return installedDeviceModuleMaker.get();
 }
 
 } // namespace zentor

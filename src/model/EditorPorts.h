@@ -56,4 +56,18 @@ public:
     virtual int currentStep() const = 0;
 };
 
+// A grid of cells, each a run of parameters: the matrix mixer (one gain per
+// cell from id 0) and the matrix sequencer.
+class CellGrid
+{
+public:
+    virtual ~CellGrid() = default;
+    virtual int32_t gridRows() const = 0;
+    virtual int32_t gridColumns() const = 0;
+    // The id of the first cell's first parameter; row r, column c starts at
+    // first + (r * columns + c) * parametersPerCell.
+    virtual int32_t firstCellParameterId() const = 0;
+    virtual int32_t parametersPerCell() const = 0;
+};
+
 } // namespace zentor

@@ -1,4 +1,5 @@
 #include "model/OSCModuleServices.h"
+#include "platform/seams/Seam.h"
 
 #include <atomic>
 
@@ -7,18 +8,18 @@ namespace zentor
 namespace
 {
 
-std::atomic<OSCModuleServices*> installedServices{nullptr};
+Seam<OSCModuleServices> installedServices{"OSCModuleServices"};
 
 } // namespace
 
 void setOSCModuleServices(OSCModuleServices* services)
 {
-    installedServices.store(services, std::memory_order_release);
+    installedServices.set(services);
 }
 
 OSCModuleServices* getOSCModuleServices()
 {
-    return installedServices.load(std::memory_order_acquire);
+    return installedServices.get();
 }
 
 } // namespace zentor

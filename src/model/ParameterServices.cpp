@@ -1,4 +1,5 @@
 #include "model/ParameterServices.h"
+#include "platform/seams/Seam.h"
 
 #include <atomic>
 
@@ -7,28 +8,28 @@ namespace zentor
 
 namespace
 {
-std::atomic<ErrorReporter*> installedErrorReporter{nullptr};
-std::atomic<OscParameterSink*> installedOscSink{nullptr};
+Seam<ErrorReporter> installedErrorReporter{"ErrorReporter"};
+Seam<OscParameterSink> installedOscSink{"OscParameterSink"};
 } // namespace
 
 void setErrorReporter(ErrorReporter* reporter)
 {
-    installedErrorReporter.store(reporter, std::memory_order_release);
+    installedErrorReporter.set(reporter);
 }
 
 ErrorReporter* getErrorReporter()
 {
-    return installedErrorReporter.load(std::memory_order_acquire);
+    return installedErrorReporter.get();
 }
 
 void setOscParameterSink(OscParameterSink* sink)
 {
-    installedOscSink.store(sink, std::memory_order_release);
+    installedOscSink.set(sink);
 }
 
 OscParameterSink* getOscParameterSink()
 {
-    return installedOscSink.load(std::memory_order_acquire);
+    return installedOscSink.get();
 }
 
 } // namespace zentor

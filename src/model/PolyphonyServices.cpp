@@ -3,6 +3,7 @@
 
 #include "model/ProgressWindowService.h"
 #include "model/VoiceCloner.h"
+#include "platform/seams/Seam.h"
 
 #include <atomic>
 
@@ -11,8 +12,8 @@ namespace zentor
 
 namespace
 {
-std::atomic<VoiceCloner*> voiceCloner{nullptr};
-std::atomic<ProgressWindowService*> progressWindowService{nullptr};
+Seam<VoiceCloner> voiceCloner{"VoiceCloner"};
+Seam<ProgressWindowService> progressWindowService{"ProgressWindowService"};
 } // namespace
 
 uint64_t VoiceCloner::reservedBytesOf(const Trunel&) const
@@ -22,19 +23,19 @@ uint64_t VoiceCloner::reservedBytesOf(const Trunel&) const
 
 VoiceCloner* VoiceCloner::installed()
 {
-    return voiceCloner.load();
+    return voiceCloner.get();
 }
 void VoiceCloner::install(VoiceCloner* cloner)
 {
-    voiceCloner.store(cloner);
+    voiceCloner.set(cloner);
 }
 void setProgressWindowService(ProgressWindowService* service)
 {
-    progressWindowService.store(service);
+    progressWindowService.set(service);
 }
 ProgressWindowService* getProgressWindowService()
 {
-    return progressWindowService.load();
+    return progressWindowService.get();
 }
 
 } // namespace zentor

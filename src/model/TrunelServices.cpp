@@ -1,6 +1,7 @@
 #include "model/EditorHost.h"
 #include "model/MonitorWindowService.h"
 #include "model/PresetFileService.h"
+#include "platform/seams/Seam.h"
 
 #include <atomic>
 
@@ -9,52 +10,52 @@ namespace zentor
 
 namespace
 {
-std::atomic<EditorHost*> editorHost{nullptr};
-std::atomic<GenericPanelFactory*> genericPanelFactory{nullptr};
-std::atomic<ModulePanelFactory*> modulePanelFactory{nullptr};
-std::atomic<PresetFileService*> presetFileService{nullptr};
-std::atomic<MonitorWindowService*> monitorWindowService{nullptr};
+Seam<EditorHost> editorHost{"EditorHost"};
+Seam<GenericPanelFactory> genericPanelFactory{"GenericPanelFactory"};
+Seam<ModulePanelFactory> modulePanelFactory{"ModulePanelFactory"};
+Seam<PresetFileService> presetFileService{"PresetFileService"};
+Seam<MonitorWindowService> monitorWindowService{"MonitorWindowService"};
 } // namespace
 
 void setEditorHost(EditorHost* host)
 {
-    editorHost.store(host);
+    editorHost.set(host);
 }
 EditorHost* getEditorHost()
 {
-    return editorHost.load();
+    return editorHost.get();
 }
 void setGenericPanelFactory(GenericPanelFactory* factory)
 {
-    genericPanelFactory.store(factory);
+    genericPanelFactory.set(factory);
 }
 GenericPanelFactory* getGenericPanelFactory()
 {
-    return genericPanelFactory.load();
+    return genericPanelFactory.get();
 }
 void setModulePanelFactory(ModulePanelFactory* factory)
 {
-    modulePanelFactory.store(factory);
+    modulePanelFactory.set(factory);
 }
 ModulePanelFactory* getModulePanelFactory()
 {
-    return modulePanelFactory.load();
+    return modulePanelFactory.get();
 }
 void setPresetFileService(PresetFileService* service)
 {
-    presetFileService.store(service);
+    presetFileService.set(service);
 }
 PresetFileService* getPresetFileService()
 {
-    return presetFileService.load();
+    return presetFileService.get();
 }
 void setMonitorWindowService(MonitorWindowService* service)
 {
-    monitorWindowService.store(service);
+    monitorWindowService.set(service);
 }
 MonitorWindowService* getMonitorWindowService()
 {
-    return monitorWindowService.load();
+    return monitorWindowService.get();
 }
 
 } // namespace zentor

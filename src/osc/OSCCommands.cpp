@@ -5,6 +5,7 @@
 #include "model/OSCCallback.h"
 #include "osc/OSCArguments.h"
 #include "osc/OSCLogLimiter.h"
+#include "platform/seams/Seam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +17,7 @@ namespace zentor
 namespace
 {
 
-std::atomic<OSCCommandHost*> installedHost{nullptr};
+Seam<OSCCommandHost> installedHost{"OSCCommandHost"};
 
 constexpr char kFilePathHelp[] =
     ".\n Parameters: \n filePath : string - the absolute path on the remote machine (platform-dependant)";
@@ -192,12 +193,12 @@ void oscOfflineSet(const char* address, void*, int32_t length, const char* argum
 
 void setOSCCommandHost(OSCCommandHost* host)
 {
-    installedHost.store(host, std::memory_order_release);
+    installedHost.set(host);
 }
 
 OSCCommandHost* getOSCCommandHost()
 {
-    return installedHost.load(std::memory_order_acquire);
+    return installedHost.get();
 }
 
 void registerBuiltinCommands(OSCContainer& root)

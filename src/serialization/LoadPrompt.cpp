@@ -1,6 +1,7 @@
 #include "serialization/LoadPrompt.h"
 
 #include "foundation/Log.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor
 {
@@ -24,18 +25,18 @@ public:
 };
 
 HeadlessPrompt headless;
-LoadPrompt* installed = nullptr;
+Seam<LoadPrompt> installed{"LoadPrompt"};
 
 } // namespace
 
 void setLoadPrompt(LoadPrompt* prompt)
 {
-    installed = prompt;
+    installed.set(prompt);
 }
 
 LoadPrompt& getLoadPrompt()
 {
-    return installed != nullptr ? *installed : headless;
+    return installed.get() != nullptr ? *installed.get() : headless;
 }
 
 void showError(const std::string& text, bool quiet)

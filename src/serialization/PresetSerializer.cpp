@@ -7,6 +7,7 @@
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
+#include "platform/seams/Seam.h"
 #include "serialization/DOMElements.h"
 #include "serialization/DocumentParser.h"
 #include "serialization/DocumentScanner.h"
@@ -47,7 +48,7 @@ const char kOutOfMemory[] = "There is not enough memory to read the presets.";
 // larger stored size cannot be genuine.
 constexpr uint64_t kMaxInflateRatio = 1032;
 
-PresetSerializer::ModuleClassTest trunelVSTTest = nullptr;
+Seam<bool(const Trunel&)> trunelVSTTest{"PresetSerializer::TrunelVSTTest"};
 
 // Inflates a zlib stream in pieces, keeping the bytes before the first zero
 // byte (the end of the document); more than `limit` bytes in all is an
@@ -161,7 +162,8 @@ double readNumber(const xercesc::DOMElement* element, const char* name, const Pa
 
 bool isTrunelVST(const Trunel& module)
 {
-    return trunelVSTTest != nullptr && trunelVSTTest(module);
+    const PresetSerializer::ModuleClassTest test = trunelVSTTest.get();
+    return test != nullptr && test(module);
 }
 
 } // namespace
@@ -175,7 +177,7 @@ PresetSerializer::PresetSerializer()
 
 void PresetSerializer::setTrunelVSTTest(ModuleClassTest test)
 {
-    trunelVSTTest = test;
+    trunelVSTTest.set(test);
 }
 
 bool PresetSerializer::isVSTModule(const Trunel& module)

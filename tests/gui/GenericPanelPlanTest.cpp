@@ -83,18 +83,21 @@ TEST(GenericPanelPlan, NegativeIdsCountButGetNoRowAndKindsZeroAndTwentyGetNone)
     EXPECT_EQ(plan.cellsPerParameter, 2);
 }
 
-TEST(GenericPanelPlan, ParametersBeyondTheLastWindowIdGetNoRow)
+TEST(GenericPanelPlan, ParametersBeyondTheLastWindowIdGetARowWithoutAnId)
 {
     PanelModule module;
     module.number("One", GuiType::Slider);
     module.number("Two", GuiType::Knob);
     module.number("Three", GuiType::Slider);
     // Ids 0 and 1 for the first slider, 2 for the knob; the last slider
-    // would need 3 and 4.
+    // would need 3 and 4, and is bound by object alone.
     const PanelPlan plan = planPanel(module.all(), 1, 0, 3);
-    ASSERT_EQ(plan.rows.size(), 2u);
-    EXPECT_EQ(plan.notShown, 1);
+    ASSERT_EQ(plan.rows.size(), 3u);
+    EXPECT_EQ(plan.rows[1].controlId, 2);
+    EXPECT_EQ(plan.rows[2].controlId, -1);
+    EXPECT_EQ(plan.rows[2].valueBoxId, -1);
     EXPECT_EQ(plan.idsUsed, 3);
+    ASSERT_EQ(plan.ids.size(), 2u);
     for (const PanelPlan::IdEntry& entry : plan.ids)
         EXPECT_LE(entry.controlId, 3);
 }

@@ -377,5 +377,56 @@ TEST_F(GenericPanel, ALeftClickOnALinkOpensItThroughTheDesktopAndARightClickDoes
     EXPECT_EQ(opener.recorded(), "1|" + link + "\n");
 }
 
+// Beyond the last window id the window hands out, the rows keep their
+// controls; those share one id and are bound to their parameters by the
+// control itself: the user's changes, the parameter menu's lookup and the
+// refreshes reach the right parameter.
+TEST_F(GenericPanel, ControlsBeyondTheLastWindowIdAreBoundToTheirParametersByObject)
+{
+    Parameter& first = module.number("First", GuiType::Slider);
+    Parameter& second = module.number("Second", GuiType::Slider, 0.25);
+    Parameter& third = module.number("Third", GuiType::Knob, 0.75);
+    Parameter& fourth = module.flag("Fourth", GuiType::Checkbox);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "beyond");
+    // Ids 221 and 222 for the first slider and its box; none after.
+    auto* panel = new GUIGeneric(module, frame, 222);
+    frame->Show();
+    settle();
+    ASSERT_EQ(panel->controlCount(), 4u);
+    EXPECT_NE(panel->controlOf(first.getId()).controlId, GUIGeneric::unnumberedControlId);
+    for (const Parameter* beyond : {&second, &third, &fourth})
+        EXPECT_EQ(panel->controlOf(beyond->getId()).controlId, GUIGeneric::unnumberedControlId)
+            << beyond->getName();
+
+    auto* slider = control<Slider>(*panel, second);
+    auto* knob = control<ZKnob>(*panel, third);
+    auto* box = control<CheckBox>(*panel, fourth);
+    ASSERT_TRUE(slider && knob && box);
+    slider->SetValue(255);
+    send(slider, wxEVT_SLIDER);
+    EXPECT_DOUBLE_EQ(number(second), 1.0);
+    EXPECT_DOUBLE_EQ(number(third), 0.75) << "another unnumbered control took the change";
+    box->SetValue(true);
+    send(box, wxEVT_CHECKBOX);
+    bool on = false;
+    fourth.getValue(on);
+    EXPECT_TRUE(on);
+    TextBox* value = panel->valueBoxOf(second.getId());
+    ASSERT_NE(value, nullptr);
+    typeInto(value, "0.5");
+    EXPECT_DOUBLE_EQ(number(second), 0.5);
+    EXPECT_EQ(slider->GetValue(), 127);
+
+    EXPECT_EQ(panel->getParameterOfControl(*knob), &third);
+    EXPECT_EQ(panel->getParameterOfControl(*slider), &second);
+    EXPECT_EQ(panel->getControlParameter(GUIGeneric::unnumberedControlId), nullptr);
+
+    third.setValue(0.0);
+    panel->refreshParameters({third.getId()});
+    EXPECT_EQ(knob->getValue(), 0);
+    frame->Destroy();
+    pumpEvents(20);
+}
+
 } // namespace
 } // namespace zentor::test

@@ -206,6 +206,42 @@ TEST_F(PreferencesWindow, AddFolderAsksTheDialogHostAndAppendsToTheList)
     EXPECT_EQ(plugins.rescans, 1);
 }
 
+// The text field: a box holding the setting's text, changed once its
+// text differs from the first.
+class FieldPage : public PrefPane
+{
+public:
+    using PrefPane::PrefPane;
+
+protected:
+    PaneSettings* settings() override { return nullptr; }
+};
+
+TEST(PreferenceFields, TheTextFieldHoldsTheTextAndTellsAChange)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "fields");
+    auto* page = new FieldPage(frame, wxID_ANY, "Page");
+    TextSetting setting{"first", "first"};
+    auto* field = new StringPrefField(page, "Name", setting, "The name");
+    page->addField(field);
+    auto* box = dynamic_cast<TextBox*>(field->getControl());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetValue(), "first");
+    EXPECT_EQ(field->getLabel(), "Name");
+    field->store();
+    EXPECT_FALSE(field->hasChanged());
+    box->ChangeValue(wxString::FromUTF8("second \u00e9"));
+    EXPECT_EQ(field->getValue(), "second \u00e9");
+    field->store();
+    EXPECT_TRUE(field->hasChanged());
+    EXPECT_EQ(setting.current, "second \u00e9");
+    box->ChangeValue("first");
+    field->store();
+    EXPECT_FALSE(field->hasChanged());
+    frame->Destroy();
+    test::pumpEvents(20);
+}
+
 TEST_F(PreferencesWindow, StereoChannelsShowTickedWhenUnset)
 {
     bool ticked = false;

@@ -110,7 +110,7 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
             module->collectParameters(parameters);
             const generic::PanelPlan plan =
                 generic::planPanel(parameters, 1, 0, generic::kLastWindowId - 221);
-            EXPECT_EQ(plan.rows.size() + size_t(plan.notShown), shownParameters(*module));
+            EXPECT_EQ(plan.rows.size(), shownParameters(*module));
             delete module;
             continue;
         }
@@ -135,10 +135,8 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
             if (auto* panel = dynamic_cast<GUIGeneric*>(editor->getPanel()))
             {
                 ++generic;
-                // Beyond the toolkit's window ids (a type of 16384 sliders) no control.
-                EXPECT_EQ(panel->controlCount() + size_t(panel->parametersNotShown()),
-                          shownParameters(*module));
-                EXPECT_LE(panel->parametersNotShown(), 200);
+                // Beyond the toolkit's window ids too (a type of 16384 sliders).
+                EXPECT_EQ(panel->controlCount(), shownParameters(*module));
             }
             break;
         case EditorKindNone:

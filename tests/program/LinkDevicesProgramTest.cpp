@@ -1,10 +1,10 @@
 // The program with the test link library in the user's folder from its
 // start (the harness puts it there when this suite runs alone): its device
 // "Synth A", and not the program's own, is offered in Tools > "ReWire
-// Devices Config", whose outputs stay within the device's 4, and in the
-// palette, from which a double-click adds it; cabled by mouse to the JACK
-// device, its tone reaches the test's recorder, and the patch saved and
-// opened again finds the device again.
+// Devices Config" (which shows and hides its window), whose outputs stay
+// within the device's 4, and in the palette, from which a double-click adds
+// it; cabled by mouse to the JACK device, its tone reaches the test's
+// recorder, and the patch saved and opened again finds the device again.
 //
 //   [Synth A] --out 1--> [JACK device "Out"]
 
@@ -93,6 +93,12 @@ TEST_F(ProgramLinkDevices, TheDevicesWindowListsTheDeviceAloneAndHoldsItsOutputs
     // The close box hides it.
     window->Close();
     EXPECT_TRUE(program.waitUntil([&] { return !window->IsShown(); }));
+
+    // The menu item toggles it: shown, then hidden again.
+    ASSERT_TRUE(program.chooseMenu("Tools", "ReWire Devices Config"));
+    EXPECT_TRUE(program.waitUntil([&] { return window->IsShownOnScreen(); })) << "the item did not show it";
+    ASSERT_TRUE(program.chooseMenu("Tools", "ReWire Devices Config"));
+    EXPECT_TRUE(program.waitUntil([&] { return !window->IsShown(); })) << "the item did not hide it";
 }
 
 TEST_F(ProgramLinkDevices, TheDeviceAddedFromThePaletteAndCabledByMousePlaysThroughJackAndIsFoundAgain)

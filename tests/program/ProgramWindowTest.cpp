@@ -1,11 +1,12 @@
-// The main window as a user keeps meeting it: its size over saves and
-// reopens, the renderer its start-up log names, Help > Content, and a name
-// with characters beyond ASCII typed into the rename dialog.
+// The main window as a user keeps meeting it: the splash before it and its
+// icon, its size over saves and reopens, the renderer its start-up log
+// names, Help > Content, and a name with characters beyond ASCII typed into
+// the rename dialog.
 
 #include "ProgramHarness.h"
 
 #include "app/MainWindow.h"
-
+#include "app/TrunelApp.h"
 #include "canvas/Body.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
@@ -16,6 +17,8 @@
 #include <wx/statusbr.h>
 
 #include <gtest/gtest.h>
+
+#include <wx/splash.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +61,20 @@ std::string withRootRect(const std::string& document, int x, int y, int width, i
     return text.insert(end, "\t\t<Geometry x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
                                 "\" w=\"" + std::to_string(width) + "\" h=\"" + std::to_string(height) +
                                 "\"/>\n");
+}
+
+TEST(ProgramWindow, TheSplashShowsAtStartAndClosesAndTheWindowHasItsIcon)
+{
+    Program& program = Program::get();
+    EXPECT_TRUE(program.shell().splashWasShown()) << "no splash at start";
+    for (wxWindow* window : wxTopLevelWindows)
+        EXPECT_EQ(dynamic_cast<wxSplashScreen*>(window), nullptr) << "the splash stayed open";
+    const std::string log = program.logText();
+    EXPECT_NE(log.find("OnInit Close Splash"), std::string::npos);
+    const wxIconBundle& icons = program.window().GetIcons();
+    ASSERT_EQ(icons.GetIconCount(), 1u) << "the main window has no icon";
+    EXPECT_TRUE(icons.GetIconByIndex(0).IsOk());
+    EXPECT_EQ(icons.GetIconByIndex(0).GetWidth(), 64);
 }
 
 TEST(ProgramWindow, TenSavesAndReopensKeepTheWindowAsItWasSaved)

@@ -1,4 +1,5 @@
 #include "canvas/commands/Clipboard.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor::canvas
 {
@@ -16,18 +17,18 @@ public:
 };
 
 EmptyClipboard emptyClipboard;
-ClipboardPort* installedClipboard = nullptr;
+Seam<ClipboardPort> installedClipboard{"canvas::ClipboardPort"};
 
 } // namespace
 
 void setClipboard(ClipboardPort* clipboard)
 {
-    installedClipboard = clipboard;
+    installedClipboard.set(clipboard);
 }
 
 ClipboardPort* getClipboard()
 {
-    return installedClipboard ? installedClipboard : &emptyClipboard;
+    return installedClipboard.get() ? installedClipboard.get() : &emptyClipboard;
 }
 
 } // namespace zentor::canvas

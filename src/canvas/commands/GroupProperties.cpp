@@ -2,6 +2,7 @@
 
 #include "model/ChannelEntry.h"
 #include "model/TrunelGroup.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor::canvas
 {
@@ -16,7 +17,7 @@ public:
 };
 
 DecliningPort decliningPort;
-GroupPropertiesPort* installedPort = nullptr;
+Seam<GroupPropertiesPort> installedPort{"canvas::GroupPropertiesPort"};
 
 } // namespace
 
@@ -55,12 +56,12 @@ GroupProperties currentProperties(const TrunelGroup& group)
 
 void setGroupPropertiesPort(GroupPropertiesPort* port)
 {
-    installedPort = port;
+    installedPort.set(port);
 }
 
 GroupPropertiesPort* getGroupPropertiesPort()
 {
-    return installedPort ? installedPort : &decliningPort;
+    return installedPort.get() ? installedPort.get() : &decliningPort;
 }
 
 } // namespace zentor::canvas

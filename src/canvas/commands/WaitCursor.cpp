@@ -1,4 +1,5 @@
 #include "canvas/commands/WaitCursor.h"
+#include "platform/seams/Seam.h"
 
 #include <wx/utils.h>
 
@@ -8,18 +9,18 @@ namespace zentor::canvas
 namespace
 {
 
-WaitCursor* installedCursor = nullptr;
+Seam<WaitCursor> installedCursor{"canvas::WaitCursor"};
 
 } // namespace
 
 void setWaitCursor(WaitCursor* cursor)
 {
-    installedCursor = cursor;
+    installedCursor.set(cursor);
 }
 
 WaitCursor* getWaitCursor()
 {
-    return installedCursor;
+    return installedCursor.get();
 }
 
 void ToolkitWaitCursor::begin()
@@ -32,7 +33,7 @@ void ToolkitWaitCursor::end()
     wxEndBusyCursor();
 }
 
-WaitCursorScope::WaitCursorScope() : cursor(installedCursor)
+WaitCursorScope::WaitCursorScope() : cursor(installedCursor.get())
 {
     if (cursor)
         cursor->begin();

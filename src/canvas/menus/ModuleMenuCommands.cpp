@@ -29,6 +29,7 @@
 #include "model/SyncSourceManager.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "platform/seams/Seam.h"
 #include "serialization/CatalogEntry.h"
 #include "serialization/XMLSerializer.h"
 
@@ -40,7 +41,7 @@ namespace zentor::canvas
 namespace
 {
 
-MediaPoolPaths* installedPool = nullptr;
+Seam<MediaPoolPaths> installedPool{"canvas::MediaPoolPaths"};
 GroupCatalog* installedCatalog = nullptr;
 
 bool submit(MenuCommandContext& context, std::unique_ptr<UndoableCommand> command)
@@ -397,12 +398,12 @@ std::string stem(const std::string& path)
 
 void setMediaPoolPaths(MediaPoolPaths* pool)
 {
-    installedPool = pool;
+    installedPool.set(pool);
 }
 
 MediaPoolPaths* getMediaPoolPaths()
 {
-    return installedPool;
+    return installedPool.get();
 }
 
 void setGroupCatalog(GroupCatalog* catalog)

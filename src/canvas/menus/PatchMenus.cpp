@@ -13,6 +13,7 @@
 #include "model/SyncSourceManager.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
+#include "platform/seams/Seam.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,7 @@ const double sampleRateFactors[8] = {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2, 2.0, 4
 namespace
 {
 
-OSCTargetList* installedTargets = nullptr;
+Seam<OSCTargetList> installedTargets{"canvas::OSCTargetList"};
 
 const char* const factorLabels[8] = {"1/16x", "1/8x", "1/4x", "1/2x", "2x", "4x", "8x", "16x"};
 
@@ -79,12 +80,12 @@ size_t channelsOfKind(const Trunel& module, int32_t direction, int32_t kind)
 
 void setOSCTargetList(OSCTargetList* list)
 {
-    installedTargets = list;
+    installedTargets.set(list);
 }
 
 OSCTargetList* getOSCTargetList()
 {
-    return installedTargets;
+    return installedTargets.get();
 }
 
 PatchMenus::PatchMenus() = default;

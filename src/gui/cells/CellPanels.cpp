@@ -3,6 +3,7 @@
 #include "gui/cells/KeyStrokePanel.h"
 #include "gui/cells/MIDIFilterPanel.h"
 #include "gui/cells/MapPanel.h"
+#include "gui/cells/MatrixGridPanels.h"
 #include "gui/cells/MatrixPanel.h"
 #include "gui/cells/NoteOnValueListPanel.h"
 #include "gui/cells/RemapperPanel.h"
@@ -36,6 +37,15 @@ ContainedGUI* makeCellPanel(const std::string& panelName, Trunel& module, wxWind
     {
         auto* ports = dynamic_cast<CrosspointPorts*>(&module);
         return ports ? new MatrixGUI2(module, *ports, window) : nullptr;
+    }
+    if (panelName == "MatrixMixerGUI" || panelName == "MatrixSequencerGUI")
+    {
+        auto* grid = dynamic_cast<CellGrid*>(&module);
+        if (!grid)
+            return nullptr;
+        if (panelName == "MatrixMixerGUI")
+            return new MatrixMixerGUI(module, *grid, window);
+        return new MatrixSequencerGUI(module, *grid, window);
     }
     if (panelName == "MIDIFilterGUI")
         return count > 0 ? new MIDIFilterGUI(window, module, count) : nullptr;

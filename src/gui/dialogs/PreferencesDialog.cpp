@@ -57,6 +57,27 @@ int CheckBoxPrefField::getValue() const
     return box->GetValue() ? 1 : 0;
 }
 
+StringPrefField::StringPrefField(PrefPane* pane, const std::string& label, TextSetting& setting,
+                                 const std::string& toolTip)
+    : PrefField(label, toolTip), setting(setting), box(new TextBox(pane, wxID_ANY, text(setting.initial)))
+{
+}
+
+wxWindow* StringPrefField::getControl()
+{
+    return box;
+}
+
+void StringPrefField::store()
+{
+    setting.current = getValue();
+}
+
+std::string StringPrefField::getValue() const
+{
+    return box->GetValue().utf8_string();
+}
+
 DirButton::DirButton(wxWindow* parent, const wxString& label) : wxButton(parent, buttonId, label)
 {
     // GTK's button keeps the left release to itself: its click is the event.

@@ -69,6 +69,23 @@ private:
     CheckBox* box;
 };
 
+// A one-line text box holding the setting's text.
+class StringPrefField : public PrefField
+{
+public:
+    StringPrefField(PrefPane* pane, const std::string& label, TextSetting& setting,
+                    const std::string& toolTip = std::string());
+    wxWindow* getControl() override;
+    void store() override;
+    bool hasChanged() override { return setting.changed(); }
+    // The text the box holds now.
+    std::string getValue() const;
+
+private:
+    TextSetting& setting;
+    TextBox* box;
+};
+
 // The button above a folder list's text box: the dialog host's folder
 // question, then the folder appended to the list.
 class DirButton : public wxButton

@@ -6,6 +6,8 @@
 #include "model/ParameterPool.h"
 #include "model/ParameterSource.h"
 
+#include <wx/window.h>
+
 #include <cmath>
 
 namespace zentor
@@ -32,9 +34,38 @@ bool isEnd(const Parameter* end, const Parameter* parameter)
 
 } // namespace
 
+Parameter* ControlListener::getParameterOfControl(const wxWindow& control)
+{
+    return getControlParameter(control.GetId());
+}
+
 bool ControlListener::resetParameterToDefault(int controlId)
 {
-    Parameter* parameter = getControlParameter(controlId);
+    return resetParameterToDefault(getControlParameter(controlId));
+}
+
+bool ControlListener::editParameterValue(int controlId)
+{
+    return editParameterValue(getControlParameter(controlId));
+}
+
+bool ControlListener::manageParameterLinks(int controlId)
+{
+    return manageParameterLinks(getControlParameter(controlId));
+}
+
+bool ControlListener::removeLinksToParameter(int controlId)
+{
+    return removeLinks(getControlParameter(controlId), true);
+}
+
+bool ControlListener::removeLinksFromParameter(int controlId)
+{
+    return removeLinks(getControlParameter(controlId), false);
+}
+
+bool ControlListener::resetParameterToDefault(Parameter* parameter)
+{
     if (!parameter)
         return false;
     const std::string defaultText = parameter->getDefaultText();
@@ -52,9 +83,8 @@ bool ControlListener::resetParameterToDefault(int controlId)
     return true;
 }
 
-bool ControlListener::editParameterValue(int controlId)
+bool ControlListener::editParameterValue(Parameter* parameter)
 {
-    Parameter* parameter = getControlParameter(controlId);
     if (!parameter)
         return false;
     const bool decibels = parameter->getDisplayCurve() == DisplayCurve::Gain;
@@ -97,9 +127,8 @@ bool ControlListener::editParameterValue(int controlId)
     return true;
 }
 
-bool ControlListener::manageParameterLinks(int controlId)
+bool ControlListener::manageParameterLinks(Parameter* parameter)
 {
-    Parameter* parameter = getControlParameter(controlId);
     if (!parameter)
         return false;
     ParameterLinkList links;
@@ -109,19 +138,18 @@ bool ControlListener::manageParameterLinks(int controlId)
     return true;
 }
 
-bool ControlListener::removeLinksToParameter(int controlId)
+bool ControlListener::removeLinksToParameter(Parameter* parameter)
 {
-    return removeLinks(controlId, true);
+    return removeLinks(parameter, true);
 }
 
-bool ControlListener::removeLinksFromParameter(int controlId)
+bool ControlListener::removeLinksFromParameter(Parameter* parameter)
 {
-    return removeLinks(controlId, false);
+    return removeLinks(parameter, false);
 }
 
-bool ControlListener::removeLinks(int controlId, bool toParameter)
+bool ControlListener::removeLinks(Parameter* parameter, bool toParameter)
 {
-    Parameter* parameter = getControlParameter(controlId);
     if (!parameter)
         return false;
     ParameterPool& pool = ParameterPool::instance();

@@ -1,11 +1,14 @@
 #pragma once
 // The contract between a parameter-bound control and its owner (a panel, or
-// the editor window for its own lists): the control knows only its window
-// id and asks for the parameter behind it. On top of that the five actions
-// of the parameter context menu. Each action does nothing (false) for an id
-// bound to no parameter. GUI thread only.
+// the editor window for its own lists): the control asks for the parameter
+// behind it, by the control itself (an owner with more controls than window
+// ids binds them by object) or by its window id. On top of that the five
+// actions of the parameter context menu. Each action does nothing (false)
+// for a control bound to no parameter. GUI thread only.
 
 #include <cstdint>
+
+class wxWindow;
 
 namespace zentor
 {
@@ -24,6 +27,9 @@ public:
     virtual ~ControlListener() = default;
     // The parameter edited by the control with this window id, or null.
     virtual Parameter* getControlParameter(int controlId) = 0;
+    // The parameter edited by the control, or null; by default the one of
+    // its window id.
+    virtual Parameter* getParameterOfControl(const wxWindow& control);
 
     // "Reset to default value": false when the default text is no number;
     // a default outside the range changes nothing (true).
@@ -38,8 +44,15 @@ public:
     // "Remove all parameter links (from)": the links that start at it.
     bool removeLinksFromParameter(int controlId);
 
+    // The same actions on the parameter itself (null: false).
+    static bool resetParameterToDefault(Parameter* parameter);
+    static bool editParameterValue(Parameter* parameter);
+    static bool manageParameterLinks(Parameter* parameter);
+    static bool removeLinksToParameter(Parameter* parameter);
+    static bool removeLinksFromParameter(Parameter* parameter);
+
 private:
-    bool removeLinks(int controlId, bool toParameter);
+    static bool removeLinks(Parameter* parameter, bool toParameter);
 };
 
 } // namespace zentor

@@ -165,24 +165,25 @@ void setSliderQuietly(wxSlider& slider, int position)
 
 } // namespace
 
-GUIGeneric::GUIGeneric(Trunel& module, wxWindow* window)
+GUIGeneric::GUIGeneric(Trunel& module, wxWindow* window, int lastControlId)
     : wxPanel(window, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
       module(module), editorWindow(wxDynamicCast(window, wxFrame)), waveViews(window)
 {
     applySkinBackground(this);
-    build();
+    build(lastControlId);
 }
 
 GUIGeneric::~GUIGeneric()
 {
     controlsById.clear();
     controlsByParameter.clear();
+    controlsByWindow.clear();
     valueBoxBySlider.clear();
     sliderByValueBox.clear();
     indicators.clear();
 }
 
-void GUIGeneric::build()
+void GUIGeneric::build(int lastControlId)
 {
     auto* topSizer = new wxBoxSizer(wxVERTICAL);
     auto* outerGrid = new wxFlexGridSizer(1, 0, 0);
@@ -195,12 +196,8 @@ void GUIGeneric::build()
     auto* container = dynamic_cast<GUIContainer*>(GetParent());
     // The panel is the window's one user of control ids.
     const generic::PanelPlan plan =
-        generic::planPanel(parameters, numColumns, 0, generic::kLastWindowId - kFirstPanelId);
+        generic::planPanel(parameters, numColumns, 0, lastControlId - kFirstPanelId);
     columns = plan.gridColumns;
-    notShown = plan.notShown;
-    if (notShown > 0)
-        logError(module.getName() + ": " + std::to_string(notShown) +
-                 " parameters have no control, the window ids ran out");
     int base = kFirstPanelId;
     if (container)
         base = container->allocateControlIds(plan.idsUsed);
@@ -238,7 +235,7 @@ void GUIGeneric::build()
             parent = block;
         }
         Parameter& parameter = *row.parameter;
-        const int id = base + row.controlId;
+        const int id = row.controlId >= 0 ? base + row.controlId : unnumberedControlId;
         const int32_t kind = row.kind;
         wxWindow* control = nullptr;
         if (kind != 14 && kind != 15)
@@ -259,13 +256,13 @@ void GUIGeneric::build()
             control = slider;
             if (kind == 1)
             {
-                const int boxId = base + row.valueBoxId;
+                const int boxId = row.valueBoxId >= 0 ? base + row.valueBoxId : unnumberedControlId;
                 auto* box = new TextBox(parent, boxId, text(generic::valueBoxText(parameter)),
                                         wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
                 box->Enable(parameter.isEnabled());
                 grid->Add(box, 1, wxEXPAND, 5);
-                valueBoxBySlider[id] = box;
-                sliderByValueBox[boxId] = slider;
+                valueBoxBySlider[slider] = box;
+                sliderByValueBox[box] = slider;
             }
             break;
         }
@@ -423,6 +420,7 @@ void GUIGeneric::build()
             continue;
         control->Enable(parameter.isEnabled());
         controlsByParameter[row.parameterId] = {id, kind, control};
+        controlsByWindow[control] = {row.parameterId, kind};
     }
 
     alignBlocks(blockGrids, plan.gridColumns);
@@ -459,7 +457,7 @@ GUIGeneric::Bound GUIGeneric::controlOf(int32_t parameterId) const
 TextBox* GUIGeneric::valueBoxOf(int32_t parameterId) const
 {
     const Bound bound = controlOf(parameterId);
-    const auto found = valueBoxBySlider.find(bound.controlId);
+    const auto found = valueBoxBySlider.find(bound.window);
     return found == valueBoxBySlider.end() ? nullptr : found->second;
 }
 
@@ -467,6 +465,12 @@ Parameter* GUIGeneric::getControlParameter(int controlId)
 {
     const auto found = controlsById.find(controlId);
     return found == controlsById.end() ? nullptr : module.getParameter(found->second.parameterId);
+}
+
+Parameter* GUIGeneric::getParameterOfControl(const wxWindow& control)
+{
+    const auto found = controlsByWindow.find(&control);
+    return found == controlsByWindow.end() ? nullptr : module.getParameter(found->second.parameterId);
 }
 
 void GUIGeneric::showStatus(Parameter* parameter)
@@ -477,12 +481,13 @@ void GUIGeneric::showStatus(Parameter* parameter)
 
 void GUIGeneric::onControlEvent(wxCommandEvent& event)
 {
-    const int id = event.GetId();
-    const auto found = controlsById.find(id);
-    if (found == controlsById.end())
+    const auto* source = dynamic_cast<const wxWindow*>(event.GetEventObject());
+    const auto found = controlsByWindow.find(source);
+    if (found == controlsByWindow.end())
     {
-        if (sliderByValueBox.count(id))
-            onValueBox(id, event);
+        const auto slider = sliderByValueBox.find(source);
+        if (slider != sliderByValueBox.end())
+            onValueBox(*slider->second, *valueBoxBySlider.at(slider->second), event);
         else
             event.Skip();
         return;
@@ -502,7 +507,7 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
             return;
         auto* slider = static_cast<wxSlider*>(window);
         setParameterFromControl(&module, parameter, slider->GetValue() / 255.0, editorWindow);
-        const auto box = valueBoxBySlider.find(id);
+        const auto box = valueBoxBySlider.find(window);
         if (box != valueBoxBySlider.end())
             box->second->ChangeValue(text(generic::valueBoxText(*parameter)));
         return;
@@ -615,29 +620,23 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
     }
 }
 
-void GUIGeneric::onValueBox(int controlId, wxCommandEvent& event)
+void GUIGeneric::onValueBox(Slider& slider, TextBox& box, wxCommandEvent& event)
 {
     if (event.GetEventType() != wxEVT_TEXT_ENTER && event.GetEventType() != wxEVT_TEXTBOX_FOCUS_LOST)
         return;
-    Slider* slider = sliderByValueBox[controlId];
-    const auto entry = controlsById.find(slider->GetId());
-    if (entry == controlsById.end())
+    Parameter* parameter = getParameterOfControl(slider);
+    if (!parameter)
         return;
-    Parameter* parameter = module.getParameter(entry->second.parameterId);
-    const auto box = valueBoxBySlider.find(slider->GetId());
-    if (!parameter || box == valueBoxBySlider.end())
-        return;
-    const std::optional<double> value =
-        generic::readValueBoxEntry(*parameter, box->second->GetValue().utf8_string());
+    const std::optional<double> value = generic::readValueBoxEntry(*parameter, box.GetValue().utf8_string());
     if (value)
     {
         parameter->setValue(*value);
-        setSliderQuietly(*slider, generic::sliderPosition(*parameter, false));
+        setSliderQuietly(slider, generic::sliderPosition(*parameter, false));
         reportParameterChange(&module, parameter);
     }
     else
     {
-        box->second->ChangeValue(text(generic::valueBoxText(*parameter)));
+        box.ChangeValue(text(generic::valueBoxText(*parameter)));
     }
     showStatus(parameter);
 }
@@ -656,7 +655,7 @@ void GUIGeneric::onTextUrl(wxTextUrlEvent& event)
     event.Skip();
     if (event.GetMouseEvent().GetEventType() != wxEVT_LEFT_DOWN)
         return;
-    auto* box = wxDynamicCast(FindWindow(event.GetId()), wxTextCtrl);
+    auto* box = wxDynamicCast(event.GetEventObject(), wxTextCtrl);
     if (!box)
         return;
     openLink(box->GetRange(event.GetURLStart(), event.GetURLEnd()).utf8_string());
@@ -704,7 +703,7 @@ void GUIGeneric::refreshOne(int32_t, Parameter* parameter, const Bound& bound, P
         if (const std::optional<int> target =
                 generic::sliderRefreshTarget(*parameter, slider->GetValue(), reversed))
             setSliderQuietly(*slider, *target);
-        const auto box = valueBoxBySlider.find(bound.controlId);
+        const auto box = valueBoxBySlider.find(window);
         if (box != valueBoxBySlider.end())
         {
             box->second->ChangeValue(text(generic::valueBoxText(*parameter)));

@@ -2,12 +2,15 @@
 // The editor panel of every module without one of its own: a scrolled grid
 // with a label and a control per parameter, the control chosen by the
 // parameter's control kind (GenericPanelPlan.h decides the grid, the kinds,
-// the entries and the refreshes). What the user sets goes to the parameter
-// and is reported; what changes elsewhere comes back through
+// the entries and the refreshes). Each control is bound to its parameter by
+// the control itself, so that the rows beyond the toolkit's window ids have
+// controls too (those share one id). What the user sets goes to the
+// parameter and is reported; what changes elsewhere comes back through
 // refreshParameters on the window's idle tick. GUI thread only.
 
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/ControlListener.h"
+#include "gui/panels/GenericPanelPlan.h"
 #include "gui/panels/WaveViewWindows.h"
 
 #include <wx/panel.h>
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class LED2;
@@ -33,18 +37,24 @@ class GUIGeneric : public wxPanel, public ContainedGUI, public ControlListener
 {
 public:
     // window: the module's editor window (a GUIContainer hands out the
-    // control ids; another window gets ids from 221 on).
-    GUIGeneric(Trunel& module, wxWindow* window);
+    // control ids; another window gets ids from 221 on). Ids go up to
+    // lastControlId; the controls after it share unnumberedControlId.
+    GUIGeneric(Trunel& module, wxWindow* window, int lastControlId = generic::kLastWindowId);
     ~GUIGeneric() override;
 
     void refreshParameters(const std::set<int32_t>& parameterIds) override;
     void idle(double elapsedMs) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
     Parameter* getControlParameter(int controlId) override;
+    Parameter* getParameterOfControl(const wxWindow& control) override;
+
+    // The window id of every control beyond the ids the window hands out.
+    static constexpr int unnumberedControlId = 0;
 
     // For tests and the program's checks.
     struct Bound
     {
+        // unnumberedControlId beyond the window's ids.
         int controlId = -1;
         int32_t kind = 0;
         wxWindow* window = nullptr;
@@ -55,8 +65,6 @@ public:
     TextBox* valueBoxOf(int32_t parameterId) const;
     // Controls made (one per parameter with a row).
     size_t controlCount() const { return controlsByParameter.size(); }
-    // Parameters left without a control: the window ids ran out.
-    int parametersNotShown() const { return notShown; }
     wxScrolledWindow* scrolled() const { return scrolledWindow; }
     int gridColumns() const { return columns; }
     // Refreshes that touched a control since construction.
@@ -73,8 +81,8 @@ private:
         int32_t kind;
     };
 
-    void build();
-    void onValueBox(int controlId, wxCommandEvent& event);
+    void build(int lastControlId);
+    void onValueBox(Slider& slider, TextBox& box, wxCommandEvent& event);
     void onTextUrl(wxTextUrlEvent& event);
     void refreshOne(int32_t parameterId, Parameter* parameter, const Bound& bound, Parameter*& status);
     void showStatus(Parameter* parameter);
@@ -87,13 +95,14 @@ private:
     // Closed with the panel.
     PanelWaveViews waveViews;
     wxScrolledWindow* scrolledWindow = nullptr;
+    // The numbered controls, for getControlParameter.
     std::map<int, IdEntry> controlsById;
     std::map<int32_t, Bound> controlsByParameter;
-    std::map<int, TextBox*> valueBoxBySlider;
-    std::map<int, Slider*> sliderByValueBox;
+    std::unordered_map<const wxWindow*, IdEntry> controlsByWindow;
+    std::unordered_map<const wxWindow*, TextBox*> valueBoxBySlider;
+    std::unordered_map<const wxWindow*, Slider*> sliderByValueBox;
     std::vector<LED2*> indicators;
     int columns = 0;
-    int notShown = 0;
     size_t refreshCount = 0;
     size_t waveViewRequests = 0;
 };

@@ -123,14 +123,13 @@ PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsVal
         const int32_t kind = parameter->getGuiType();
         if (kind <= 0 || parameter->getId() < 0)
             continue;
-        if (next + (kind == 1 ? 1 : 0) > lastControlId)
+        const bool numbered = next + (kind == 1 ? 1 : 0) <= lastControlId;
+        int id = -1;
+        if (numbered)
         {
-            if (kindHasRow(kind))
-                ++plan.notShown;
-            continue;
+            id = next++;
+            plan.ids.push_back({id, parameter->getId(), kind});
         }
-        const int id = next++;
-        plan.ids.push_back({id, parameter->getId(), kind});
         if (!kindHasRow(kind))
             continue;
         PlannedRow row;
@@ -138,7 +137,7 @@ PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsVal
         row.parameterId = parameter->getId();
         row.kind = kind;
         row.controlId = id;
-        if (kind == 1)
+        if (kind == 1 && numbered)
             row.valueBoxId = next++;
         const int cells = plan.cellsPerParameter;
         if (kind == 14 || kind == 15)

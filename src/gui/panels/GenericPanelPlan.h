@@ -34,8 +34,9 @@ struct PlannedRow
     Parameter* parameter = nullptr;
     int32_t parameterId = 0;
     int32_t kind = 0;
+    // -1 beyond the last id: the control is bound by object alone.
     int controlId = -1;
-    // Kind 1 only: the value box's id.
+    // Kind 1 only: the value box's id (-1 as the control's).
     int valueBoxId = -1;
     // 1x1 spacers after the row's cells.
     int spacers = 0;
@@ -49,9 +50,11 @@ struct PanelPlan
     // Columns of the parameter grid.
     int gridColumns = 0;
     // Ids used from the first one on: one per parameter with a kind and an
-    // id >= 0 (a kind above 19 too), a second for a kind-1 value box.
+    // id >= 0 (a kind above 19 too), a second for a kind-1 value box, while
+    // they last.
     int idsUsed = 0;
-    // Rows in parameter id order; kinds 1 to 19 with an id >= 0 only.
+    // Rows in parameter id order; kinds 1 to 19 with an id >= 0 only, every
+    // one of them, with an id or without.
     std::vector<PlannedRow> rows;
     // {control id, parameter id, kind} of every id given to a parameter.
     struct IdEntry
@@ -61,15 +64,14 @@ struct PanelPlan
         int32_t kind;
     };
     std::vector<IdEntry> ids;
-    // Parameters left without a row: their ids would pass lastControlId.
-    int notShown = 0;
 };
 
 // The highest window id the toolkit takes.
 constexpr int kLastWindowId = 32766;
 
 // parameters in id order; ids are handed out from firstControlId on, up to
-// lastControlId (offsets from firstControlId when it is 0).
+// lastControlId (offsets from firstControlId when it is 0); the rows after
+// the last id get none.
 PanelPlan planPanel(const std::vector<Parameter*>& parameters, int numColumnsValue, int firstControlId,
                     int lastControlId = kLastWindowId);
 

@@ -3,11 +3,13 @@
 #include "gui/panels/ClipPanel.h"
 #include "gui/panels/CommentPanel.h"
 #include "gui/panels/CounterPanel.h"
+#include "gui/panels/LevelMeterPanel.h"
 #include "gui/panels/MIDIMonitorPanel.h"
 #include "gui/panels/control/ControlPanels.h"
 #include "gui/panels/players/PlayerPanels.h"
 #include "gui/timeline/WaveViewContained.h"
 #include "media/WaveViewSource.h"
+#include "model/LevelMeterSource.h"
 #include "model/Trunel.h"
 
 namespace zentor
@@ -25,6 +27,11 @@ ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindo
         return new CommentGUI(module, window);
     if (panelName == "MIDIMonitorGUI")
         return new MIDIMonitorGUI(module, window);
+    if (panelName == "AudioLevelMeterGUI")
+    {
+        auto* source = dynamic_cast<LevelMeterSource*>(&module);
+        return source ? new AudioLevelMeterGUI(*source, window) : nullptr;
+    }
     if (panelName == "WaveViewContained")
     {
         auto* source = dynamic_cast<WaveViewSource*>(&module);

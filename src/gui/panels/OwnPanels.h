@@ -12,7 +12,8 @@ namespace zentor
 class ContainedGUI;
 class Trunel;
 
-// "ClipGUI", "CounterGUI", "CommentGUI", "MIDIMonitorGUI" and
+// "ClipGUI", "CounterGUI", "CommentGUI", "MIDIMonitorGUI",
+// "AudioLevelMeterGUI" (for a module that is a LevelMeterSource) and
 // "WaveViewContained" (for a module that is a WaveViewSource) as a child of
 // the window (the module's editor window), and those of makeControlPanel;
 // null for any other name.

@@ -2,23 +2,24 @@
 
 #include "media/AudioDataProvider.h"
 #include "model/Parameter.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor
 {
 
 namespace
 {
-WaveViewOpener* installedOpener = nullptr;
+Seam<WaveViewOpener> installedOpener{"WaveViewOpener"};
 }
 
 void setWaveViewOpener(WaveViewOpener* opener)
 {
-    installedOpener = opener;
+    installedOpener.set(opener);
 }
 
 WaveViewOpener* getWaveViewOpener()
 {
-    return installedOpener;
+    return installedOpener.get();
 }
 
 PanelWaveViews::~PanelWaveViews()
@@ -46,9 +47,9 @@ void PanelWaveViews::openOrRaise(const Parameter& parameter)
         return;
     }
     auto* provider = static_cast<AudioDataProvider*>(parameter.getObjectAttribute("AudioDataProvider"));
-    if (!provider || !installedOpener)
+    if (!provider || !installedOpener.get())
         return;
-    if (WaveViewWindow* window = installedOpener->open(parent, *provider, *this))
+    if (WaveViewWindow* window = installedOpener.get()->open(parent, *provider, *this))
         windows[key] = window;
 }
 

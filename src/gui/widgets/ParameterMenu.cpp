@@ -76,9 +76,11 @@ std::vector<ParameterMenuEntry> parameterMenuEntries(ParameterMenuLayout layout,
     return entries;
 }
 
-bool parameterHasLinks(ControlListener& listener, int controlId)
+namespace
 {
-    Parameter* parameter = listener.getControlParameter(controlId);
+
+bool hasLinks(Parameter* parameter)
+{
     if (!parameter)
         return false;
     ParameterLinkList links;
@@ -86,8 +88,7 @@ bool parameterHasLinks(ControlListener& listener, int controlId)
     return !links.empty();
 }
 
-bool runParameterMenuCommand(ParameterMenuLayout layout, int commandId, ControlListener& listener,
-                             int controlId)
+bool runCommand(ParameterMenuLayout layout, int commandId, Parameter* parameter)
 {
     for (const LayoutRow& row : rows)
     {
@@ -96,24 +97,37 @@ bool runParameterMenuCommand(ParameterMenuLayout layout, int commandId, ControlL
         switch (row.action)
         {
         case Action::SetValue:
-            listener.editParameterValue(controlId);
+            ControlListener::editParameterValue(parameter);
             break;
         case Action::Reset:
-            listener.resetParameterToDefault(controlId);
+            ControlListener::resetParameterToDefault(parameter);
             break;
         case Action::RemoveTo:
-            listener.removeLinksToParameter(controlId);
+            ControlListener::removeLinksToParameter(parameter);
             break;
         case Action::RemoveFrom:
-            listener.removeLinksFromParameter(controlId);
+            ControlListener::removeLinksFromParameter(parameter);
             break;
         case Action::Manage:
-            listener.manageParameterLinks(controlId);
+            ControlListener::manageParameterLinks(parameter);
             break;
         }
         return true;
     }
     return false;
+}
+
+} // namespace
+
+bool parameterHasLinks(ControlListener& listener, int controlId)
+{
+    return hasLinks(listener.getControlParameter(controlId));
+}
+
+bool runParameterMenuCommand(ParameterMenuLayout layout, int commandId, ControlListener& listener,
+                             int controlId)
+{
+    return runCommand(layout, commandId, listener.getControlParameter(controlId));
 }
 
 void bindParameterMenu(wxWindow& control, ControlListener* const& listener, ParameterMenuLayout layout)
@@ -126,7 +140,7 @@ void bindParameterMenu(wxWindow& control, ControlListener* const& listener, Para
         [&control, bound, layout](wxCommandEvent& event)
         {
             if (*bound)
-                runParameterMenuCommand(layout, event.GetId(), **bound, control.GetId());
+                runCommand(layout, event.GetId(), (*bound)->getParameterOfControl(control));
         },
         parameterMenuFirstId, parameterMenuLastId(layout));
 }
@@ -138,7 +152,7 @@ void showParameterMenu(wxWindow& control, ControlListener* listener, ParameterMe
         return;
     wxMenu menu;
     for (const ParameterMenuEntry& entry :
-         parameterMenuEntries(layout, parameterHasLinks(*listener, control.GetId())))
+         parameterMenuEntries(layout, hasLinks(listener->getParameterOfControl(control))))
     {
         menu.Append(entry.id, wxString::FromUTF8(entry.text));
         menu.Enable(entry.id, entry.enabled);

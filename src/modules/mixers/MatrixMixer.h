@@ -10,6 +10,7 @@
 // on the processing thread, which owns the gains, steps and countdowns and
 // prepares each ramp.
 
+#include "model/EditorPorts.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@
 namespace zentor
 {
 
-class MatrixMixer : public Trunel
+class MatrixMixer : public Trunel, public CellGrid
 {
 public:
     MatrixMixer(unsigned int size, bool stereo);
@@ -37,6 +38,10 @@ public:
     int32_t getInputCount() const { return int32_t(size); }
     int32_t getOutputCount() const { return int32_t(size); }
     int32_t getParameterStride() const { return 1; }
+    int32_t gridRows() const override { return getInputCount(); }
+    int32_t gridColumns() const override { return getOutputCount(); }
+    int32_t firstCellParameterId() const override { return 0; }
+    int32_t parametersPerCell() const override { return getParameterStride(); }
 
     // For tests: the gain applied now to the cell.
     double getCurrentGain(int input, int output) const

@@ -11,6 +11,7 @@
 // atomics and its new-reading flag hands each block's reading over once.
 
 #include "foundation/PeakMeterState.h"
+#include "model/LevelMeterSource.h"
 #include "model/Trunel.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 namespace zentor
 {
 
-class AudioLevelMeter : public Trunel
+class AudioLevelMeter : public Trunel, public LevelMeterSource
 {
 public:
     static constexpr int32_t channels = 2;
@@ -35,6 +36,10 @@ public:
     // Any thread.
     int32_t getChannelCount() const { return meters ? channels : 0; }
     PeakMeterState* getChannelMeter(int32_t index) const;
+
+    // GUI thread: the panel's view of the meters.
+    int32_t getMeterCount() const override { return getChannelCount(); }
+    PeakMeterState* getMeterState(int32_t channel) override { return getChannelMeter(channel); }
 
 private:
     std::unique_ptr<PeakMeterState[]> meters;

@@ -4,6 +4,7 @@
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TextConversions.h"
+#include "model/EditorHost.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -323,6 +324,12 @@ void MatrixSequencer::process()
             out.push_back(makeMIDIEvent(0x90, uint8_t(soundingNote), 127, int32_t(i)));
         }
     }
+}
+
+ContainedGUI* MatrixSequencer::createGUI(wxWindow* window)
+{
+    ModulePanelFactory* factory = getModulePanelFactory();
+    return factory ? factory->createModulePanel("MatrixSequencerGUI", *this, window) : nullptr;
 }
 
 } // namespace zentor

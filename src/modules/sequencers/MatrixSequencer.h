@@ -18,6 +18,7 @@
 // cell in an atomic and posts a module command once; the GUI thread then
 // switches the "Active Pos" parameters and fires them.
 
+#include "model/EditorPorts.h"
 #include "model/Trunel.h"
 
 #include <atomic>
@@ -29,7 +30,7 @@
 namespace zentor
 {
 
-class MatrixSequencer : public Trunel
+class MatrixSequencer : public Trunel, public CellGrid
 {
 public:
     enum Parameters
@@ -58,11 +59,17 @@ public:
     // Processing thread.
     void process() override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
+    // The panel "MatrixSequencerGUI" from the installed module-panel factory.
+    ContainedGUI* createGUI(wxWindow* window) override;
 
     uint32_t getRows() const { return rows; }
     uint32_t getColumns() const { return columns; }
     int32_t getFirstCellParameterId() const { return kFirstCellParameterId; }
     int32_t getParametersPerCell() const { return kParametersPerCell; }
+    int32_t gridRows() const override { return int32_t(rows); }
+    int32_t gridColumns() const override { return int32_t(columns); }
+    int32_t firstCellParameterId() const override { return kFirstCellParameterId; }
+    int32_t parametersPerCell() const override { return kParametersPerCell; }
     uint32_t getVariant() const { return variant; }
     // The cell parameter ids of row r, column c (from 0).
     int32_t enableId(uint32_t row, uint32_t column) const

@@ -1,34 +1,35 @@
 #include "platform/dialogs/DialogHost.h"
 
 #include "platform/dialogs/FileDialogHost.h"
+#include "platform/seams/Seam.h"
 
 namespace zentor::platform
 {
 
 namespace
 {
-DialogHost* installed = nullptr;
-FileDialogHost* installedFileDialogs = nullptr;
+Seam<DialogHost> installed{"platform::DialogHost"};
+Seam<FileDialogHost> installedFileDialogs{"platform::FileDialogHost"};
 } // namespace
 
 void setDialogHost(DialogHost* host)
 {
-    installed = host;
+    installed.set(host);
 }
 
 DialogHost* dialogHost()
 {
-    return installed;
+    return installed.get();
 }
 
 void setFileDialogHost(FileDialogHost* host)
 {
-    installedFileDialogs = host;
+    installedFileDialogs.set(host);
 }
 
 FileDialogHost* fileDialogHost()
 {
-    return installedFileDialogs;
+    return installedFileDialogs.get();
 }
 
 } // namespace zentor::platform

@@ -1,4 +1,5 @@
 #include "platform/library/RenderingContextRelease.h"
+#include "platform/seams/Seam.h"
 
 #include <atomic>
 
@@ -7,18 +8,18 @@ namespace zentor::platform
 namespace
 {
 
-std::atomic<RenderingContextRelease> installed{nullptr};
+Seam<void()> installed{"platform::RenderingContextRelease"};
 
 } // namespace
 
 void setRenderingContextRelease(RenderingContextRelease release)
 {
-    installed.store(release, std::memory_order_release);
+    installed.set(release);
 }
 
 RenderingContextRelease getRenderingContextRelease()
 {
-    return installed.load(std::memory_order_acquire);
+    return installed.get();
 }
 
 void releaseCurrentRenderingContext()

@@ -14,6 +14,7 @@
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/RenderingContextRelease.h"
 #include "platform/library/VSTDLLCache.h"
+#include "platform/seams/Seam.h"
 #include "plugins/vst2/VSTFileSelector.h"
 
 #include <cinttypes>
@@ -32,19 +33,19 @@ public:
 };
 
 NoEditorWindows noEditorWindows;
-std::atomic<VSTEditorWindows*> installedEditorWindows{nullptr};
+Seam<VSTEditorWindows> installedEditorWindows{"VSTEditorWindows"};
 
 } // namespace
 
 VSTEditorWindows& getVSTEditorWindows()
 {
-    VSTEditorWindows* windows = installedEditorWindows.load(std::memory_order_acquire);
+    VSTEditorWindows* windows = installedEditorWindows.get();
     return windows ? *windows : noEditorWindows;
 }
 
 void setVSTEditorWindows(VSTEditorWindows* windows)
 {
-    installedEditorWindows.store(windows, std::memory_order_release);
+    installedEditorWindows.set(windows);
 }
 
 TrunelVST::TrunelVST(const std::string& typeIdentifier, const std::string& typeDisplayName,

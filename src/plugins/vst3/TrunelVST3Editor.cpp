@@ -9,6 +9,7 @@
 #include "model/Parameter.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VST3DLLCache.h"
+#include "platform/seams/Seam.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/VST3EditorFrame.h"
 
@@ -19,7 +20,7 @@ namespace zentor
 namespace
 {
 
-std::atomic<VST3EditorFrames*> installedFrames{nullptr};
+Seam<VST3EditorFrames> installedFrames{"VST3EditorFrames"};
 
 constexpr int32_t kDefaultViewSide = 200;
 
@@ -37,12 +38,12 @@ int32_t heightOf(const vst3::ViewRect& rect)
 
 void setVST3EditorFrames(VST3EditorFrames* frames)
 {
-    installedFrames.store(frames, std::memory_order_release);
+    installedFrames.set(frames);
 }
 
 VST3EditorFrames* getVST3EditorFrames()
 {
-    return installedFrames.load(std::memory_order_acquire);
+    return installedFrames.get();
 }
 
 bool TrunelVST3::viewGuard(void* owner, const char* what, void (*call)(void*), void* context)

@@ -1,4 +1,5 @@
 #include "plugins/vst3/VST3RunLoop.h"
+#include "platform/seams/Seam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,7 +9,7 @@ namespace zentor
 namespace
 {
 
-std::atomic<VST3RunLoopDriver*> installedDriver{nullptr};
+Seam<VST3RunLoopDriver> installedDriver{"VST3RunLoopDriver"};
 thread_local VST3RunLoop* currentLoop = nullptr;
 
 // Forwards to the run loop of the view call running on the thread.
@@ -56,12 +57,12 @@ public:
 
 void setVST3RunLoopDriver(VST3RunLoopDriver* driver)
 {
-    installedDriver.store(driver, std::memory_order_release);
+    installedDriver.set(driver);
 }
 
 VST3RunLoopDriver* getVST3RunLoopDriver()
 {
-    return installedDriver.load(std::memory_order_acquire);
+    return installedDriver.get();
 }
 
 vst3::IRunLoop* hostRunLoop()

@@ -7,7 +7,9 @@
 #include "app/MonitorGUI.h"
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
+#include "gui/panels/LevelMeterPanel.h"
 #include "gui/widgets/LED2.h"
+#include "model/LevelMeterSource.h"
 #include "model/TrunelGroup.h"
 #include "support/gui/GuiHarness.h"
 
@@ -237,12 +239,12 @@ TEST_F(MonitorGUITest, ThePanelShowsFourDecimalsPerChannel)
 {
     TwoMeters source;
     auto* frame = new wxFrame(nullptr, wxID_ANY, "Level Meter");
-    auto* panel = new AudioLevelMeterGUI(source, nullptr, frame);
+    auto* panel = new AudioLevelMeterGUI(source, frame);
     frame->Show();
     ASSERT_EQ(panel->getRows().size(), 2u);
     EXPECT_EQ(label(panel->getRows()[1].name), "Channel 2");
     feed(source.states[0], -0.25f);
-    panel->onGuiIdle(66.0);
+    panel->idle(66.0);
     EXPECT_EQ(label(panel->getRows()[0].value), "-0.2500");
     EXPECT_EQ(label(panel->getRows()[0].level), "-12.0");
     EXPECT_EQ(label(panel->getRows()[1].value), "-");

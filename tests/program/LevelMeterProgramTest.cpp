@@ -9,6 +9,7 @@
 #include "ProgramHarness.h"
 
 #include "canvas/Body.h"
+#include "canvas/PatchWindow.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"

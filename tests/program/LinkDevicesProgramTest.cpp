@@ -14,6 +14,7 @@
 #include "app/MainWindow.h"
 #include "app/ModulePalette.h"
 #include "canvas/Body.h"
+#include "canvas/PatchWindow.h"
 #include "canvas/Scene.h"
 #include "devices/ReWireDevice.h"
 #include "engine/DeviceManager.h"

@@ -248,8 +248,9 @@ TEST_F(MessageBox, ABoxOpenedFromAnothersLoopClosesOnlyItself)
     }
 }
 
-// While a box of another origin is up the queue goes on; while a queued
-// action shows a box, the events behind it wait until the box is closed.
+// A patch opens only once no box is up: one posted while a box of another
+// origin is up runs after it; while a queued action shows a box, the events
+// behind it wait until the box is closed.
 TEST_F(MessageBox, TheQueueAndTheBoxesModalLoops)
 {
     HostGUITimer::instance().start();
@@ -271,8 +272,11 @@ TEST_F(MessageBox, TheQueueAndTheBoxesModalLoops)
 
     WhileABoxIsUp poster([&] { queue.post(DispatchEvent::make(DispatchEvent::OpenFile, "/p/a.trunel")); });
     showError("from elsewhere", true, 600);
+    EXPECT_TRUE(poster.done);
+    EXPECT_TRUE(target.actions.empty());
+    EXPECT_TRUE(test::pumpUntil([&] { return target.actions.size() == 1; }, 5000));
     EXPECT_EQ(target.actions, (std::vector<std::string>{"open /p/a.trunel"}));
-    EXPECT_EQ(boxUp, (std::vector<bool>{true}));
+    EXPECT_EQ(boxUp, (std::vector<bool>{false}));
 
     target.actions.clear();
     boxUp.clear();

@@ -51,7 +51,7 @@ TEST(VST3FactoryScan, FaultsInEveryStageAreReportedWithPathAndStageAndNeverProbe
         {"entry-throw", "%s caused an error while loading (ModuleEntry threw) in: %s\n"},
         {"entry-divide",
          "%s caused an error while loading (ModuleEntry faulted (floating point exception)) in: %s\n"},
-        {"entry-abort", "%s caused an error while loading (signal 6 (Aborted)) in: %s\n"},
+        {"entry-abort", "%s caused an error while loading (ModuleEntry faulted (abort)) in: %s\n"},
         {"factory-null",
          "Unknown exception while querying %s (signal 11 (Segmentation fault)). It will not be used.\n"},
         {"factory-throw", "the scan subject refuses in: %s\n"},
@@ -67,7 +67,8 @@ TEST(VST3FactoryScan, FaultsInEveryStageAreReportedWithPathAndStageAndNeverProbe
          "Unknown exception while querying %s (signal 11 (Segmentation fault)). It will not be used.\n"},
         {"release-divide",
          "Unknown exception while querying %s (signal 8 (Floating point exception)). It will not be used.\n"},
-        {"exit-abort", "Unknown exception while querying %s (signal 6 (Aborted)). It will not be used.\n"},
+        {"exit-abort",
+         "Unknown exception while querying %s (ModuleExit faulted (abort)). It will not be used.\n"},
         {"exit-exit", "Unknown exception while querying %s (exit code 0). It will not be used.\n"},
         {"exit-null", "Unknown exception while querying %s (ModuleExit faulted (access violation)). It will "
                       "not be used.\n"},

@@ -471,6 +471,23 @@ bool onlyTheLinkSuiteRuns()
     return any;
 }
 
+// Whether every suite that runs has a name that starts with the text.
+bool onlySuitesStartingWithRun(const std::string& start)
+{
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    bool any = false;
+    for (int i = 0; i < unit.total_test_suite_count(); ++i)
+    {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
+        if (suite.test_to_run_count() == 0)
+            continue;
+        if (std::string(suite.name()).rfind(start, 0) != 0)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 class ProgramEnvironment : public ::testing::Environment
 {
 public:
@@ -555,7 +572,9 @@ void Program::start()
     if (started)
         return;
     started = true;
-    xServer = std::make_unique<XvfbServer>("1280x1024x24");
+    // The editor suites size editors up to 1400 by 1000.
+    xServer = std::make_unique<XvfbServer>(onlySuitesStartingWithRun("ProgramEveryEditor") ? "1600x1200x24"
+                                                                                           : "1280x1024x24");
     guiDisplayName() = xServer->display();
     setenv("DISPLAY", xServer->display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");

@@ -66,6 +66,11 @@ public:
 
     void onControlEvent(wxCommandEvent& event);
 
+protected:
+    // Room for every row; the panel's least size is much smaller, as its
+    // rows scroll.
+    wxSize DoGetBestSize() const override;
+
 private:
     struct IdEntry
     {
@@ -92,6 +97,7 @@ private:
     std::map<int, TextBox*> valueBoxBySlider;
     std::map<int, Slider*> sliderByValueBox;
     std::vector<LED2*> indicators;
+    wxSize wantedSize;
     int columns = 0;
     int notShown = 0;
     size_t refreshCount = 0;

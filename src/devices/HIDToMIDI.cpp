@@ -181,7 +181,7 @@ void ZHIDToMIDI::applySettings()
     const auto& devices = manager().getDevices();
     if (chosen <= 0)
     {
-        mapping->setValue(std::string(kNotChosen));
+        setParameterText(mapping, std::string(kNotChosen));
         fireParameterUpdate(mapping, false);
         return;
     }
@@ -191,7 +191,7 @@ void ZHIDToMIDI::applySettings()
         std::string text;
         for (const auto& entry : device->getElements())
             text += mappingLine(entry.second, bend);
-        mapping->setValue(text);
+        setParameterText(mapping, text);
         fireParameterUpdate(mapping, false);
         logInfo(text);
         rename.store(true);
@@ -384,7 +384,7 @@ void ZHIDToMIDI::onIdle()
                        << "* is gone; the module is quiet";
         if (Parameter* mapping = getParameter(ParameterMapping))
         {
-            mapping->setValue("device gone: " + device->getName());
+            setParameterText(mapping, "device gone: " + device->getName());
             fireParameterUpdate(mapping, false);
         }
     }

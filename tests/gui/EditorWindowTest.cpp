@@ -4,6 +4,7 @@
 // commands, controls and size for a small module.
 
 #include "gui/framework/ContainedGUI.h"
+#include "gui/framework/EditorWindowSizing.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
@@ -28,6 +29,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <atomic>
 #include <chrono>
@@ -346,19 +348,98 @@ TEST_F(EditorWindow, TheControlsFollowTheModulesFlags)
     }
 }
 
+TEST(EditorWindowSizing, TheFirstPanelAreaIsTheBestSizeWithinTheCapsWithRoomForAScrollBar)
+{
+    using editor_sizing::Extent;
+    struct Case
+    {
+        const char* what;
+        Extent best;
+        Extent expected;
+    };
+    const Extent cap{1000, 500};
+    const Case cases[] = {
+        {"fits", {300, 200}, {300, 200}},
+        {"too high: scrolls down, a bar's width more", {300, 2000}, {316, 500}},
+        {"too wide: scrolls across, a bar's height more", {3000, 200}, {1000, 216}},
+        {"both", {3000, 3000}, {1000, 500}},
+        {"too high and as wide as the cap", {1000, 900}, {1000, 500}},
+        {"nothing", {-1, -1}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Extent area = editor_sizing::firstPanelArea(c.best, cap, 16);
+        EXPECT_EQ(area.width, c.expected.width);
+        EXPECT_EQ(area.height, c.expected.height);
+    }
+}
+
+TEST(EditorWindowSizing, ANewWindowCascadesFromTheLastAndStartsAgainAtTheCornerOffTheDisplay)
+{
+    using editor_sizing::kCascadeStep;
+    const DisplayArea display{0, 30, 1280, 994};
+    struct Case
+    {
+        const char* what;
+        editor_sizing::Point previous;
+        editor_sizing::Extent size;
+        editor_sizing::Point expected;
+    };
+    const Case cases[] = {
+        {"a step on", {100, 100}, {400, 300}, {100 + kCascadeStep, 100 + kCascadeStep}},
+        {"would leave at the right", {900, 100}, {400, 300}, {kCascadeStep, 30 + kCascadeStep}},
+        {"would leave at the bottom", {100, 720}, {400, 300}, {kCascadeStep, 30 + kCascadeStep}},
+        {"ends exactly at the edge", {856, 700}, {400, 300}, {880, 724}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const editor_sizing::Point placed = editor_sizing::cascade(c.previous, c.size, display);
+        EXPECT_EQ(placed.x, c.expected.x);
+        EXPECT_EQ(placed.y, c.expected.y);
+    }
+}
+
 TEST_F(EditorWindow, SizeAndPlaceComeFromTheSavedRectangle)
 {
     {
-        SCOPED_TRACE("no saved width: fitted + 20 by at most 500 + 1");
+        SCOPED_TRACE("no saved size: the panel's best size within the caps and the bars whole");
         EditedModule module;
         module.showGUI(nullptr);
         GUIContainer* editor = module.editor();
         ASSERT_NE(editor, nullptr);
-        const wxSize fitted = editor->GetSizer()->ComputeFittingWindowSize(editor);
-        const wxSize size = editor->GetSize();
-        EXPECT_EQ(size.GetWidth(), fitted.GetWidth() + 20);
-        EXPECT_EQ(size.GetHeight(), std::min(fitted.GetHeight(), 500) + 1);
-        EXPECT_GT(fitted.GetHeight(), 500) << "the panel is taller than the bound";
+        test::pumpEvents(100);
+        wxScrolledWindow* area = editor->panelArea();
+        ASSERT_NE(area, nullptr);
+        const wxRect client(editor->ClientToScreen(wxPoint(0, 0)), editor->GetClientSize());
+        EXPECT_EQ(area->GetSize().GetHeight(), editor_sizing::kFirstPanelHeight)
+            << "the panel is 600 high, the cap 500";
+        for (wxWindow* bar : {static_cast<wxWindow*>(editor->upperToolBar()),
+                              static_cast<wxWindow*>(editor->getToolBar()), static_cast<wxWindow*>(area)})
+            EXPECT_TRUE(client.Contains(bar->GetScreenRect()))
+                << bar->GetScreenRect().y << " in " << client.y << "+" << client.height;
+        EXPECT_GE(area->GetVirtualSize().GetHeight(), 600) << "the rest of the panel scrolls";
+        EXPECT_GE(area->GetClientSize().GetWidth(), 200) << "room for the panel beside the scroll bar";
+
+        // A larger window: the panel takes the room.
+        editor->SetClientSize(500, 900);
+        editor->Layout();
+        EXPECT_EQ(module.panel->GetSize(), area->GetClientSize());
+        EXPECT_GT(module.panel->GetSize().GetHeight(), 600);
+        // Shrunk by the user: the bars keep their room, the panel scrolls.
+        editor->SetClientSize(10, 10);
+        editor->Layout();
+        EXPECT_GE(editor->GetClientSize().GetWidth(), editor->getToolBar()->GetMinSize().GetWidth());
+        EXPECT_GE(area->GetPosition().y, editor->getToolBar()->GetRect().GetBottom());
+        EXPECT_GT(area->GetClientSize().GetHeight(), 0);
+
+        SCOPED_TRACE("a second window without a saved place opens a step from the first");
+        EditedModule second;
+        second.showGUI(nullptr);
+        ASSERT_NE(second.editor(), nullptr);
+        EXPECT_EQ(second.editor()->GetPosition(),
+                  editor->GetPosition() + wxPoint(editor_sizing::kCascadeStep, editor_sizing::kCascadeStep));
     }
     {
         SCOPED_TRACE("a saved rectangle on the display");
@@ -366,14 +447,25 @@ TEST_F(EditorWindow, SizeAndPlaceComeFromTheSavedRectangle)
         Geometry saved;
         saved.x = 120;
         saved.y = 90;
-        saved.w = 333;
+        saved.w = 433;
         saved.h = 222;
         module.setWindowRect(saved);
         module.showGUI(nullptr);
         GUIContainer* editor = module.editor();
         ASSERT_NE(editor, nullptr);
         test::pumpEvents(100);
-        EXPECT_EQ(editor->GetSize(), wxSize(333, 222));
+        // The size saved is the client area's, as the window saves it.
+        EXPECT_EQ(editor->GetClientSize(), wxSize(433, 222));
+        EXPECT_EQ(editor->GetScreenPosition(), wxPoint(120, 90));
+        // Closed and opened again: the same place and size.
+        module.closeGUI();
+        EXPECT_EQ(module.getWindowRect().w, 433.0f);
+        EXPECT_EQ(module.getWindowRect().h, 222.0f);
+        module.showGUI(nullptr);
+        editor = module.editor();
+        ASSERT_NE(editor, nullptr);
+        test::pumpEvents(100);
+        EXPECT_EQ(editor->GetClientSize(), wxSize(433, 222));
         EXPECT_EQ(editor->GetScreenPosition(), wxPoint(120, 90));
 
         // A move changes only x and y.
@@ -382,8 +474,25 @@ TEST_F(EditorWindow, SizeAndPlaceComeFromTheSavedRectangle)
         const Geometry moved = module.getWindowRect();
         EXPECT_EQ(moved.x, 150.0f);
         EXPECT_EQ(moved.y, 110.0f);
-        EXPECT_EQ(moved.w, 333.0f);
+        EXPECT_EQ(moved.w, 433.0f);
         EXPECT_EQ(moved.h, 222.0f);
+    }
+    {
+        SCOPED_TRACE("a saved size too small for the bars, or beyond any display, is held");
+        for (const float extent : {1.0f, 1.0e9f})
+        {
+            EditedModule module;
+            module.setWindowRect(Geometry{100.0f, 100.0f, extent, extent});
+            module.showGUI(nullptr);
+            GUIContainer* editor = module.editor();
+            ASSERT_NE(editor, nullptr);
+            const wxSize least = editor->GetMinClientSize();
+            const wxSize size = editor->GetClientSize();
+            EXPECT_GE(size.GetWidth(), least.GetWidth());
+            EXPECT_GE(size.GetHeight(), least.GetHeight());
+            EXPECT_LE(size.GetWidth(), 16384);
+            EXPECT_GE(least.GetWidth(), editor->getToolBar()->GetMinSize().GetWidth());
+        }
     }
     {
         SCOPED_TRACE("a corner off every display centres it");

@@ -387,9 +387,11 @@ TEST_F(ExportedParameters, ColumnsAndControlKindsApplyOnlyAtOK)
         run(
             [&](VirtualParametersDialog& dialog)
             {
-                shown = static_cast<wxChoice*>(dialog.FindWindow(VirtualParametersDialog::columnsId))
-                            ->GetStringSelection()
-                            .utf8_string();
+                auto* list = static_cast<wxChoice*>(dialog.FindWindow(VirtualParametersDialog::columnsId));
+                shown = list->GetStringSelection().utf8_string();
+                // Room for the number it shows.
+                EXPECT_GE(list->GetSize().GetWidth(), list->GetBestSize().GetWidth());
+                EXPECT_GE(list->GetSize().GetHeight(), list->GetBestSize().GetHeight());
                 selectRows(dialog, {0});
                 pressId(dialog, VirtualParametersDialog::controlId);
                 control = rowsOf(dialog);

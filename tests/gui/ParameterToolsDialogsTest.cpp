@@ -248,6 +248,20 @@ TEST_F(PropertiesDialog, AValueOutsideTheNewRangeMovesAndFiresOnce)
     EXPECT_EQ(module.updates[0], 1);
 }
 
+TEST_F(PropertiesDialog, AWholeNumberOutsideTheNewRangeStaysWhole)
+{
+    // "Steps" 0..8 holds 7; the range becomes 0..5, where 7's place is 4.375.
+    module.integer->setValue(int32_t(7));
+    open();
+    select(2);
+    enter("0", "5", "10", ParameterPropertiesDialog::applyId);
+    double value = 0.0;
+    module.integer->getValue(value);
+    EXPECT_EQ(value, std::round(value)) << "a stepped value between its steps";
+    EXPECT_GE(value, 0.0);
+    EXPECT_LE(value, 5.0);
+}
+
 TEST_F(PropertiesDialog, LockAndResetAllPresets)
 {
     module.addPresets(3);

@@ -36,6 +36,7 @@
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -336,6 +337,13 @@ TEST_F(SpectralEditors,
     EXPECT_NE(status(module).find("Hz: -oodB"), std::string::npos) << status(module);
     test::canvasMouse(canvas, wxEVT_MOTION, at(256, 150), false);
     EXPECT_NE(status(module).find("Hz: -10.000000dB"), std::string::npos) << status(module);
+    // The readout names the frequency of the bin under the pointer.
+    const int hovered = canvas->columnToBin(256);
+    EXPECT_EQ(
+        status(module).rfind(plot.hoverText(curves.getBinFrequency(hovered), curves.getValue(hovered)), 0),
+        0u)
+        << status(module) << " over bin " << hovered;
+    EXPECT_NE(curves.getBinFrequency(hovered), curves.getBinFrequency(hovered + 1));
     module.closeGUI();
 }
 
@@ -536,7 +544,8 @@ TEST_F(SpectralEditors, AtFFTSize32768AFourChannelAnalyserAndAGraphDrawAndRefres
 }
 
 // The stand-in as the spectral freeze writes it, and a PVOC-EX file of
-// pvanal (whose first frame, the one taken, is the silence before the sound).
+// pvanal (whose first frame is the silence before the sound: the first
+// frame with energy is taken).
 TEST_F(SpectralEditors, APVOCFileSelectedAppearsInTheFileRowFillsTheCurveWhenChosenAndLeavesWhenUnloaded)
 {
     test::TempSettings settings;
@@ -582,14 +591,22 @@ TEST_F(SpectralEditors, APVOCFileSelectedAppearsInTheFileRowFillsTheCurveWhenCho
         chosen.SetInt(item);
         panel->fileChoice()->GetEventHandler()->ProcessEvent(chosen);
         idle(module);
+        // The first frame with energy (pvanal's first one is silent).
+        int frame = 0;
+        while (frame + 1 < reference.getNumFrames() &&
+               std::all_of(reference.getAmplitudes()[frame], reference.getAmplitudes()[frame] + row.fileBins,
+                           [](float amplitude) { return amplitude == 0.0f; }))
+            ++frame;
         for (int bin = 0; bin < 512; ++bin)
         {
-            const float expected = bin < row.fileBins ? reference.getAmplitudes()[0][bin] : 0.0f;
-            ASSERT_EQ(curves.getValue(bin), expected) << "bin " << bin << " not filled from the first frame";
+            const float expected = bin < row.fileBins ? reference.getAmplitudes()[frame][bin] : 0.0f;
+            ASSERT_EQ(curves.getValue(bin), expected)
+                << "bin " << bin << " not filled from the first frame with energy, " << frame;
             ASSERT_EQ(canvas->curvePoints(0)[bin], canvas->plot().referenceOfNormalized(expected))
                 << "point " << bin;
             if (bin < row.fileBins)
-                ASSERT_EQ(curves.getBinFrequency(bin), reference.getFrequencies()[0][bin]) << "bin " << bin;
+                ASSERT_EQ(curves.getBinFrequency(bin), reference.getFrequencies()[frame][bin])
+                    << "bin " << bin;
         }
         if (row.fileBins == 512)
         {

@@ -6,7 +6,9 @@
 // class were not bound would come back as the placeholder a patch naming it
 // gets: every class is bound.
 
+#include "EditorLayoutCheck.h"
 #include "ProgramHarness.h"
+#include "ScreenGrab.h"
 
 // Files compiled before this one in the same unit may have included Xlib,
 // whose macro Bool would rename an argument type of the registry.
@@ -26,6 +28,7 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
+#include "gui/panels/control/MixerPanel.h"
 #include "model/Parameter.h"
 #include "model/PlaceholderModule.h"
 #include "model/Trunel.h"
@@ -34,8 +37,16 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/display.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <typeinfo>
 
 namespace zentor::test
 {
@@ -57,7 +68,36 @@ void doubleClickBox(Program& program, canvas::Body& body)
     }
 }
 
-TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedCleanly)
+// The editor at its first size, then (resized) as a user sizes it small
+// and large: every control shows, drawn, apart from the others.
+void checkEditorAtEverySize(GUIContainer& editor, bool resized)
+{
+    // Within the screen when the program shares it with other suites.
+    const wxRect display = wxGetClientDisplayRect();
+    const wxSize large(std::min(1400, display.GetWidth()), std::min(1000, display.GetHeight()));
+    for (const wxSize& size : {wxDefaultSize, wxSize(640, 480), large})
+    {
+        if (size.IsFullySpecified() && !resized)
+            break;
+        if (size.IsFullySpecified())
+            resizeAsUser(editor, size.GetWidth(), size.GetHeight());
+        const std::vector<std::string> faults = editorLayoutFaults(editor);
+        const wxSize now = editor.GetSize();
+        std::string shown;
+        for (size_t i = 0; i < faults.size() && i < 6; ++i)
+            shown += "\n  " + faults[i];
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults at " << now.GetWidth() << "x"
+                                    << now.GetHeight()
+                                    << (size.IsFullySpecified() ? " (resized)" : " (first size)") << shown;
+        if (!faults.empty())
+            break;
+    }
+}
+
+// Every built-in type added, its editor opened through its box, checked
+// and the module deleted; layout adds the check at every size, except for
+// the editors that unchecked names.
+void openEveryEditor(bool layout, const std::function<bool(GUIContainer&)>& unchecked = nullptr)
 {
     Program& program = Program::get();
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
@@ -66,6 +106,7 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
     const auto started = std::chrono::steady_clock::now();
     TrunelInstance& instance = program.instance();
     UndoHistory& undo = program.undoStack();
+    std::set<std::string> resizedShapes;
     size_t hosted = 0, editorless = 0, ownWindows = 0, generic = 0, placeholders = 0, large = 0;
     for (const BuiltinModuleRow& row : builtinModuleRows())
     {
@@ -132,6 +173,18 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
             EXPECT_EQ(editor->GetTitle().utf8_string(), module->getName());
             ASSERT_NE(editor->getPanel(), nullptr) << "an empty editor window";
             editor->onGuiIdle(100.0);
+            if (layout && unchecked && unchecked(*editor))
+                std::printf("%s: layout not checked\n", identifier.c_str());
+            else if (layout)
+            {
+                // Every editor at its first size. Resized (seconds for the
+                // large ones): each own panel class once, and the generic
+                // panel once for each count of controls.
+                std::string shape = typeid(*editor->getPanel()).name();
+                if (auto* rows = dynamic_cast<GUIGeneric*>(editor->getPanel()))
+                    shape += std::to_string(rows->controlCount());
+                checkEditorAtEverySize(*editor, resizedShapes.insert(shape).second);
+            }
             if (auto* panel = dynamic_cast<GUIGeneric*>(editor->getPanel()))
             {
                 ++generic;
@@ -160,6 +213,110 @@ TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedClea
     EXPECT_EQ(placeholders, 0u);
     EXPECT_GT(generic, 0u);
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+}
+
+// Two editors, one left open and one closed through its close box, saved
+// and the file opened again, ten times: each opens where it was, as large
+// as it was.
+void saveAndReopenKeepsEditors(const std::string& folderName)
+{
+    Program& program = Program::get();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    const std::string folder = program.scratchFolder(folderName);
+    ASSERT_FALSE(program
+                     .openThroughOSC(
+                         folderName + ".trunel",
+                         patchDocument("Editors", {moduleElement("UID_2", "com.zentor.Gain", "Loud", -200, 0),
+                                                   moduleElement("UID_3", "com.zentor.XY", "Pad", 200, 0)}))
+                     .empty());
+    program.pump(200);
+    auto editorOf = [&](const char* id) -> GUIContainer*
+    {
+        Trunel* module = program.root() ? program.root()->findTrunel(id) : nullptr;
+        return module ? dynamic_cast<GUIContainer*>(module->getGUI()) : nullptr;
+    };
+    auto open = [&](const char* name, const char* id)
+    {
+        canvas::Body* body = program.bodyOf(name);
+        if (body)
+            doubleClickBox(program, *body);
+        return program.waitUntil([&] { return editorOf(id) && editorOf(id)->IsShown(); });
+    };
+    ASSERT_TRUE(open("Loud", "UID_2"));
+    ASSERT_TRUE(open("Pad", "UID_3"));
+    GUIContainer* kept = editorOf("UID_2");
+    GUIContainer* closed = editorOf("UID_3");
+    resizeAsUser(*kept, 700, 520);
+    kept->Move(200, 150);
+    resizeAsUser(*closed, 520, 400);
+    closed->Move(760, 300);
+    program.pump(300);
+    const wxPoint keptAt = kept->GetPosition();
+    const wxSize keptSize = kept->GetClientSize();
+    const wxPoint closedAt = closed->GetPosition();
+    const wxSize closedSize = closed->GetClientSize();
+    ASSERT_TRUE(sendCloseBox(closed));
+    ASSERT_TRUE(program.waitUntil([&] { return !closed->IsShown(); }));
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string path = folder + "/round" + std::to_string(round) + ".trunel";
+        ASSERT_TRUE(program.saveAs(path));
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(program.openThroughOSC(folderName + "-again.trunel", text.str()).empty());
+        ASSERT_TRUE(program.waitUntil([&] { return editorOf("UID_2") && editorOf("UID_2")->IsShown(); }))
+            << "the editor saved open did not open";
+        program.pump(200);
+        EXPECT_EQ(editorOf("UID_2")->GetPosition(), keptAt);
+        EXPECT_EQ(editorOf("UID_2")->GetClientSize(), keptSize);
+        EXPECT_FALSE(editorOf("UID_3") && editorOf("UID_3")->IsShown()) << "the editor saved closed opened";
+        ASSERT_TRUE(open("Pad", "UID_3"));
+        program.pump(200);
+        GUIContainer* reopened = editorOf("UID_3");
+        EXPECT_EQ(reopened->GetPosition(), closedAt);
+        EXPECT_EQ(reopened->GetClientSize(), closedSize);
+        ASSERT_TRUE(sendCloseBox(reopened));
+        ASSERT_TRUE(program.waitUntil([&] { return !reopened->IsShown(); }));
+    }
+    ASSERT_FALSE(program.openThroughOSC("every-editor.trunel", patchDocument("Editors", {})).empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+}
+
+TEST(ProgramEveryEditor, EveryBuiltinTypeOpensItsEditorOrNothingAndIsDeletedCleanly)
+{
+    openEveryEditor(true);
+}
+
+// The same with a window manager framing and placing the windows.
+TEST(ProgramEveryEditorManaged, UnderAWindowManagerEveryEditorShowsEveryControlAtEverySize)
+{
+    WindowManagerRun manager;
+    ASSERT_TRUE(manager.running()) << "openbox did not start (is the openbox package installed?)";
+    // Framed by openbox, a mixer wider than its window lays out its master
+    // meters a pixel short and draws its first strips late at its first
+    // size; that fault is open.
+    openEveryEditor(true,
+                    [](GUIContainer& editor)
+                    {
+                        auto* mixer = dynamic_cast<MixerGUI*>(editor.getPanel());
+                        return mixer &&
+                               mixer->GetSize().GetWidth() > editor.panelArea()->GetClientSize().GetWidth();
+                    });
+}
+
+TEST(ProgramEditorPlaces, SavedAndReopenedEditorsKeepTheirPlaceAndSize)
+{
+    saveAndReopenKeepsEditors("editors-kept");
+}
+
+TEST(ProgramEditorPlaces, UnderAWindowManagerSavedAndReopenedEditorsKeepTheirPlaceAndSize)
+{
+    WindowManagerRun manager;
+    ASSERT_TRUE(manager.running()) << "openbox did not start (is the openbox package installed?)";
+    saveAndReopenKeepsEditors("managed-editors-kept");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 //   [Constant "Level"] (-250, 150) ---> amplitude
 
 #include "ProgramHarness.h"
+#include "ScreenGrab.h"
 
 #include "../audio/DummyJackServer.h"
 #include "canvas/Body.h"
@@ -14,6 +15,7 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
+#include "gui/panels/GenericPanelPlan.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -21,13 +23,18 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <thread>
 
 namespace zentor::test
 {
@@ -281,6 +288,135 @@ TEST_F(ProgramPanel, ATypedValueIsHeardSavedAndShownAgainAndOSCAndTheMenuReachTh
     int index = -1;
     wave->getValue(index);
     EXPECT_EQ(index, 0);
+}
+
+// What a control shows on the screen now.
+wxImage controlOnScreen(wxWindow* control)
+{
+    return grabScreen(control->GetScreenRect());
+}
+
+bool sameImage(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+}
+
+// A slider, a list and a check box of the generic panel, each changed from
+// outside the panel (an OSC message, automation from another thread, a
+// value typed into the slider's box): the control on the screen follows
+// without the pointer passing over it.
+TEST_F(ProgramPanel, EachControlOnTheScreenFollowsOSCAutomationAndATypedValue)
+{
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "panel-follows.trunel",
+                patchDocument("Panels", {moduleElement("UID_2", "com.zentor.Gain", "Loud", 0, 0),
+                                         moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 150)}))
+            .empty());
+    program.pump(300);
+    GUIGeneric* gain = openEditor("Loud", "UID_2");
+    ASSERT_NE(gain, nullptr);
+    GUIGeneric* tone = openEditor("Tone", "UID_3");
+    ASSERT_NE(tone, nullptr);
+    Parameter* amplitude = parameterNamed(*module("UID_2"), "Amplitude");
+    Parameter* wave = parameterNamed(*module("UID_3"), "Wave Type");
+    Parameter* limited = parameterNamed(*module("UID_3"), "Band Limited");
+    ASSERT_TRUE(amplitude && wave && limited);
+    auto* slider = dynamic_cast<wxSlider*>(gain->controlOf(amplitude->getId()).window);
+    auto* waves = dynamic_cast<wxChoice*>(tone->controlOf(wave->getId()).window);
+    auto* limitBox = dynamic_cast<wxCheckBox*>(tone->controlOf(limited->getId()).window);
+    ASSERT_TRUE(slider && waves && limitBox);
+    auto* sliderBox = gain->valueBoxOf(amplitude->getId());
+    ASSERT_NE(sliderBox, nullptr);
+    const std::vector<std::string> methods = program.oscMethods();
+
+    struct Change
+    {
+        const char* what;
+        Trunel* owner;
+        Parameter* parameter;
+        wxWindow* control;
+        std::string osc;
+        float start;
+        float value;
+        std::function<bool()> shown;
+    };
+    const double amplitudeMax = amplitude->getMax();
+    std::vector<Change> changes = {
+        {"slider", module("UID_2"), amplitude, slider, oscMethodEndingWith(methods, "Loud/Amplitude"),
+         float(amplitudeMax * 0.2), float(amplitudeMax * 0.8),
+         [&] { return slider->GetValue() == generic::sliderPosition(*amplitude, false); }},
+        {"list", module("UID_3"), wave, waves, oscMethodEndingWith(methods, "Tone/Wave_Type"), 0.0f, 3.0f,
+         [&] { return waves->GetSelection() == 3; }},
+        {"check box", module("UID_3"), limited, limitBox, oscMethodEndingWith(methods, "Tone/Band_Limited"),
+         1.0f, 0.0f, [&] { return !limitBox->GetValue(); }},
+    };
+    for (Change& change : changes)
+    {
+        SCOPED_TRACE(change.what);
+        for (const char* way : {"OSC", "automation"})
+        {
+            SCOPED_TRACE(way);
+            change.owner->setParameterFloat(change.parameter, change.start);
+            // Its editor above the other one.
+            wxGetTopLevelParent(change.control)->Raise();
+            program.pump(200);
+            const wxImage before = controlOnScreen(change.control);
+            if (std::string(way) == "OSC")
+            {
+                ASSERT_FALSE(change.osc.empty()) << "no OSC method for the parameter";
+                ASSERT_TRUE(program.sendOSC(change.osc, {change.value}));
+            }
+            else
+            {
+                std::thread automation([&]
+                                       { change.owner->setParameterFloat(change.parameter, change.value); });
+                automation.join();
+            }
+            EXPECT_TRUE(program.waitUntil(change.shown, 2000)) << "the control does not hold the value";
+            EXPECT_TRUE(
+                program.waitUntil([&] { return !sameImage(before, controlOnScreen(change.control)); }, 1000))
+                << "the screen still shows the old value";
+        }
+    }
+
+    // A value typed into the slider's box moves the slider on the screen.
+    module("UID_2")->setParameterFloat(amplitude, float(amplitudeMax * 0.8));
+    program.pump(200);
+    const wxImage before = controlOnScreen(slider);
+    program.typeInto(sliderBox, "0.1");
+    wxUIActionSimulator keys;
+    keys.Char(WXK_RETURN);
+    EXPECT_TRUE(
+        program.waitUntil([&] { return slider->GetValue() == generic::sliderPosition(*amplitude, false); }));
+    EXPECT_TRUE(program.waitUntil([&] { return !sameImage(before, controlOnScreen(slider)); }, 1000))
+        << "the slider still shows the old value";
+}
+
+// The user picks "Square": the status line names the wave, not a parameter
+// the module enabled or disabled along with it.
+TEST_F(ProgramPanel, TheStatusLineNamesTheParameterTheUserChanged)
+{
+    GUIGeneric* tone = openEditor("Tone", "UID_3");
+    ASSERT_NE(tone, nullptr);
+    auto* editor = dynamic_cast<GUIContainer*>(module("UID_3")->getGUI());
+    Parameter* wave = parameterNamed(*module("UID_3"), "Wave Type");
+    ASSERT_NE(wave, nullptr);
+    auto* waves = dynamic_cast<wxChoice*>(tone->controlOf(wave->getId()).window);
+    ASSERT_NE(waves, nullptr);
+    for (const char* picked : {"Square", "Sine", "Noise"})
+    {
+        SCOPED_TRACE(picked);
+        waves->SetSelection(waves->FindString(picked));
+        wxCommandEvent chosen(wxEVT_CHOICE, waves->GetId());
+        chosen.SetEventObject(waves);
+        chosen.SetInt(waves->GetSelection());
+        waves->GetEventHandler()->ProcessEvent(chosen);
+        program.pump(300);
+        EXPECT_EQ(editor->statusText().utf8_string().rfind("Wave Type", 0), 0u) << editor->statusText();
+    }
 }
 
 } // namespace

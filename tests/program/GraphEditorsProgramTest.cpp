@@ -49,6 +49,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -341,6 +342,56 @@ TEST_F(ProgramGraphEditors, ARemapCurveDraggedAboveItsAreaPastTheLastColumnIsSav
         EXPECT_EQ(point(index), double(index)) << "point " << index;
 }
 
+// A fast stroke: pressed at one column and moved in one step far past the
+// plot's right end. Every point after the press up to the last takes the
+// height of the stroke (above the plot: the maximum).
+TEST_F(ProgramGraphEditors, AFastStrokePastTheRightEndSetsEveryPointUpToTheLast)
+{
+    struct Row
+    {
+        const char* type;
+        int firstColumn;
+        std::function<PointCanvas*()> open;
+    };
+    const Row rows[] = {
+        {"com.zentor.LookupTable", 300,
+         [&]() -> PointCanvas*
+         {
+             auto* panel =
+                 addAndOpen<GraphGUI>("Building Blocks\tMath\tLookup Table", "com.zentor.LookupTable");
+             return panel ? panel->canvas() : nullptr;
+         }},
+        {"com.zentor.MIDICCValueRemapper", 40,
+         [&]() -> PointCanvas*
+         {
+             auto* panel = addAndOpen<MIDIGraphGUI>("MIDI\tRemappers\tCC Value Remapper",
+                                                    "com.zentor.MIDICCValueRemapper");
+             return panel ? panel->canvas() : nullptr;
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.type);
+        PointCanvas* canvas = row.open();
+        ASSERT_NE(canvas, nullptr);
+        const int points = canvas->plotArea().points;
+        const int past = points + 40 - row.firstColumn;
+        drag(canvas, row.firstColumn, row.firstColumn + past, past, 2);
+        int unset = 0;
+        for (int index = row.firstColumn + 1; index < points; ++index)
+        {
+            Parameter* point = added->getParameter(index);
+            ASSERT_NE(point, nullptr) << "point " << index;
+            double value = 0.0;
+            point->getValue(value);
+            unset += value != point->getMax();
+        }
+        EXPECT_EQ(unset, 0) << "of the " << points - row.firstColumn - 1 << " points the stroke passed";
+        added->closeGUI();
+        program.pump(100);
+    }
+}
+
 TEST_F(ProgramGraphEditors, AnEnvelopeCurveIsClickedZoomedAndDeletedInItsWindowAndSaved)
 {
     auto* panel = addAndOpen<EnvelopeGUI>("Building Blocks\tEnvelopes\tGraphical (Trigger)",
@@ -624,8 +675,9 @@ TEST_F(ProgramGraphEditors, ABinDelayIsLinearToItsScaleAndAllToMaxSavesItForEver
 }
 
 // A PVOC-EX analysis made by pvanal, added through "Select file(s)" and
-// picked in the file row: the curve takes its first frame (pvanal's is the
-// silence before the sound), drawn on the screen; unloaded, it leaves the list.
+// picked in the file row: the curve takes its first frame with energy
+// (pvanal's first is the silence before the sound), drawn on the screen with
+// the tone's peak; unloaded, it leaves the list.
 TEST_F(ProgramGraphEditors, ASpectralGraphTakesAPvanalFileFromItsFileRowAndDropsItWhenUnloaded)
 {
     const std::string path = program.scratchFolder("graph-editors") + "/pvanal-sine.pv";
@@ -660,7 +712,16 @@ TEST_F(ProgramGraphEditors, ASpectralGraphTakesAPvanalFileFromItsFileRowAndDrops
     Parameter* file = added->getParameter(608192);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->getTextValue(), "pvanal-sine.pv");
-    const float* amplitudes = reference.getAmplitudes()[0];
+    int energetic = 0;
+    const auto silent = [&](int frame)
+    {
+        const float* frameAmplitudes = reference.getAmplitudes()[frame];
+        return std::all_of(frameAmplitudes, frameAmplitudes + fileBins, [](float a) { return a == 0.0f; });
+    };
+    while (energetic < reference.getNumFrames() && silent(energetic))
+        ++energetic;
+    ASSERT_LT(energetic, reference.getNumFrames()) << "the analysis is silent throughout";
+    const float* amplitudes = reference.getAmplitudes()[energetic];
     for (int bin = 0; bin < bins; ++bin)
     {
         float value = -1.0f;
@@ -669,7 +730,8 @@ TEST_F(ProgramGraphEditors, ASpectralGraphTakesAPvanalFileFromItsFileRowAndDrops
         ASSERT_EQ(canvas->curvePoints(0)[bin], plot.referenceOfNormalized(value)) << "point " << bin;
     }
 
-    // On the screen: the curve on the bottom row, no longer on the top.
+    // On the screen: the curve no longer on the top row, and not all on the
+    // bottom row (a silent frame's curve).
     canvas->Refresh();
     canvas->Update();
     program.pump(200);
@@ -687,8 +749,12 @@ TEST_F(ProgramGraphEditors, ASpectralGraphTakesAPvanalFileFromItsFileRowAndDrops
         bottom += darkAt(column, plot.bottom());
         top += darkAt(column, SpectralPlot::kTop);
     }
-    EXPECT_GE(bottom, bins / 8 - 2) << "the curve is not on the bottom row";
+    EXPECT_LT(bottom, bins / 8 - 2) << "the curve lies on the bottom row: the silent frame";
     EXPECT_LE(top, 2) << "the curve is still on the top row";
+    const int peak = int(std::max_element(amplitudes, amplitudes + fileBins) - amplitudes);
+    EXPECT_GT(amplitudes[peak], 0.0f);
+    EXPECT_LT(plot.referenceToRow(canvas->curvePoints(0)[peak]), plot.bottom())
+        << "the tone's bin lies on the bottom row";
 
     ASSERT_TRUE(Singleton<MediaPool>::instance().unload(path));
     ASSERT_TRUE(program.waitUntil([&] { return list->FindString("pvanal-sine.pv") == wxNOT_FOUND; }))

@@ -25,7 +25,9 @@
 #include "platform/hid/HIDBackend.h"
 
 #include <gtest/gtest.h>
+
 #include <wx/choice.h>
+#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include <cstdlib>
@@ -71,6 +73,20 @@ wxChoice* choiceWith(wxWindow* window, const std::string& item)
         if (wxChoice* found = choiceWith(child, item))
             return found;
     return nullptr;
+}
+
+// Whether a text field or label of the window shows the text.
+bool showsText(wxWindow* window, const std::string& text)
+{
+    const wxString wanted = wxString::FromUTF8(text);
+    if (auto* field = dynamic_cast<wxTextCtrl*>(window); field && field->GetValue() == wanted)
+        return true;
+    if (!dynamic_cast<wxTextCtrl*>(window) && window->GetLabel() == wanted)
+        return true;
+    for (wxWindow* child : window->GetChildren())
+        if (showsText(child, text))
+            return true;
+    return false;
 }
 
 std::string monitorText(Trunel& monitor)
@@ -150,6 +166,14 @@ TEST(ProgramHID, AJoystickChosenInTheModuleReachesAMIDIMonitorAndTheChoiceIsSave
     program.pump(100);
     ASSERT_NE(hid->chosenDevice(), nullptr);
     EXPECT_EQ(hid->chosenDevice()->getName(), "Fake Joystick");
+    // The editor's mapping box follows: the device's mapping in place of the
+    // text of none chosen.
+    std::string mapping;
+    hid->getParameter(ZHIDToMIDI::ParameterMapping)->getValue(mapping);
+    EXPECT_EQ(mapping.find("no info yet"), std::string::npos) << mapping;
+    EXPECT_TRUE(program.waitUntil([&] { return showsText(editor, mapping); }, 2000))
+        << "the editor does not show the mapping:\n"
+        << mapping;
 
     // The stick and the hat move: pitch bend and a controller change.
     ASSERT_TRUE(moveFake(0, 0, 32767));

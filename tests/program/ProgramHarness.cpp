@@ -55,6 +55,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -465,8 +466,8 @@ void failOnAssert(const wxString& file, int line, const wxString& function, cons
         << message.utf8_str().data();
 }
 
-// Whether every test selected belongs to the suite.
-bool onlySuiteRuns(const std::string& name)
+// Whether some test is selected and every selected one's suite is named so.
+bool onlySuitesNamed(const std::function<bool(const std::string&)>& named)
 {
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
     bool any = false;
@@ -475,16 +476,28 @@ bool onlySuiteRuns(const std::string& name)
         const ::testing::TestSuite& suite = *unit.GetTestSuite(i);
         if (suite.test_to_run_count() == 0)
             continue;
-        if (std::string(suite.name()) != name)
+        if (!named(suite.name()))
             return false;
         any = true;
     }
     return any;
 }
 
+// Whether every test selected belongs to the suite.
+bool onlySuiteRuns(const std::string& name)
+{
+    return onlySuitesNamed([&](const std::string& suite) { return suite == name; });
+}
+
 bool onlyTheLinkSuiteRuns()
 {
     return onlySuiteRuns(Program::linkLibrarySuite);
+}
+
+// Whether every suite that runs has a name that starts with the text.
+bool onlySuitesStartingWithRun(const std::string& start)
+{
+    return onlySuitesNamed([&](const std::string& suite) { return suite.rfind(start, 0) == 0; });
 }
 
 class ProgramEnvironment : public ::testing::Environment
@@ -571,7 +584,9 @@ void Program::start()
     if (started)
         return;
     started = true;
-    xServer = std::make_unique<XvfbServer>("1280x1024x24");
+    // The editor suites size editors up to 1400 by 1000.
+    xServer = std::make_unique<XvfbServer>(onlySuitesStartingWithRun("ProgramEveryEditor") ? "1600x1200x24"
+                                                                                           : "1280x1024x24");
     guiDisplayName() = xServer->display();
     setenv("DISPLAY", xServer->display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");

@@ -34,4 +34,5 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/ProgramHarness.cpp ${CMAKE_CURRENT_LIST_DIR}/EditorWindowTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramPluginsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramVST3EditorTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenGrab.cpp
   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

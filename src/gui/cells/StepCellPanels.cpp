@@ -205,8 +205,7 @@ void GateTriggerSeqCanvas::drawCells(wxDC& dc)
 
 // --- LFSRGUI ---
 
-LFSRGUI::LFSRGUI(Trunel& module, wxWindow* window)
-    : wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(640, 40)), module(module)
+LFSRGUI::LFSRGUI(Trunel& module, wxWindow* window) : wxPanel(window, wxID_ANY), module(module)
 {
     CellPanelIds ids(window);
     const int lengthId = ids.next();
@@ -277,8 +276,7 @@ void LFSRGUI::refreshParameters(const std::set<int32_t>& parameterIds)
 // --- GateTriggerSeqGUI ---
 
 GateTriggerSeqGUI::GateTriggerSeqGUI(Trunel& module, StepPosition& position, wxWindow* window)
-    : wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(20 * position.stepCount(), 40)), module(module),
-      position(position), steps(position.stepCount())
+    : wxPanel(window, wxID_ANY), module(module), position(position), steps(position.stepCount())
 {
     CellPanelIds ids(window);
     const int startId = ids.next();

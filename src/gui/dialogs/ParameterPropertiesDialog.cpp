@@ -215,6 +215,12 @@ void ParameterPropertiesDialog::settle(Trunel& owner, Parameter& parameter)
     parameter.getValue(value);
     if (value < parameter.getUserMin() || value > parameter.getUserMax())
         parameter.fromNormalized(parameter.toNormalized(), value);
+    // A whole-number parameter (a choice's index among them) stays whole,
+    // within the range.
+    const double lowest = std::ceil(parameter.getUserMin());
+    const double highest = std::floor(parameter.getUserMax());
+    if (parameter.getKind() == ParameterKind::Int && lowest <= highest)
+        value = std::clamp(std::round(value), lowest, highest);
     owner.setParameterDouble(&parameter, value);
     owner.fireParameterUpdate(&parameter, true);
 }

@@ -241,7 +241,8 @@ wxBEGIN_EVENT_TABLE(VirtualParametersDialog, ModalDialog) EVT_MENU(wxID_OK, Virt
     wxArrayString counts;
     for (int i = 1; i <= kMaximumColumns; ++i)
         counts.Add(wxString::Format("%d", i));
-    columns = new Choice(panel, columnsId, wxDefaultPosition, wxSize(50, 20), counts);
+    // Its own size: GTK draws a list at 50 by 20 without its number.
+    columns = new Choice(panel, columnsId, wxDefaultPosition, wxDefaultSize, counts);
     moveColumn->Add(columns, 0, wxALL, 2);
     cells->Add(moveColumn, 0, wxALIGN_CENTER_VERTICAL);
     for (wxWindow* button : {addButton, removeButton, upButton, downButton, renameButton, controlButton})

@@ -6,6 +6,8 @@
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/ContainedGUI.h"
+#include "gui/framework/DisplayLayout.h"
+#include "gui/framework/EditorWindowSizing.h"
 #include "gui/framework/ParameterDialogs.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
@@ -23,6 +25,8 @@
 #include "platform/dialogs/FileDialogHost.h"
 
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statusbr.h>
 
@@ -67,6 +71,77 @@ void fitBar(wxWindow* bar)
     bar->InvalidateBestSize();
     bar->SetMinSize(bar->GetSizer()->GetMinSize());
     bar->Fit();
+}
+
+// The scrolled area around the panel. Its extent is rounded up to whole
+// scroll steps, so that scrolling reaches the panel's last pixels.
+class PanelViewport : public wxScrolledWindow
+{
+public:
+    static constexpr int kStep = 10;
+    static int wholeSteps(int extent) { return (extent + kStep - 1) / kStep * kStep; }
+    explicit PanelViewport(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxHSCROLL | wxVSCROLL | wxBORDER_NONE)
+    {
+        SetScrollRate(kStep, kStep);
+    }
+
+protected:
+    // A click into a large canvas must not move the view under the pointer.
+    bool ShouldScrollToChildOnFocus(wxWindow*) override { return false; }
+
+    // Only an axis that scrolls is rounded: one scroll bar can make the
+    // other axis scroll too.
+    void DoSetVirtualSize(int width, int height) override
+    {
+        const wxSize room = GetSize();
+        const int across = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+        const int down = wxSystemSettings::GetMetric(wxSYS_HSCROLL_Y, this);
+        bool scrollsAcross = width > room.GetWidth();
+        bool scrollsDown = height > room.GetHeight() - (scrollsAcross ? down : 0);
+        scrollsAcross = width > room.GetWidth() - (scrollsDown ? across : 0);
+        scrollsDown = height > room.GetHeight() - (scrollsAcross ? down : 0);
+        wxScrolledWindow::DoSetVirtualSize(scrollsAcross ? wholeSteps(width) : width,
+                                           scrollsDown ? wholeSteps(height) : height);
+    }
+};
+
+// The editors open now, in the order they opened; a new one without a
+// saved place cascades from the last one shown. GUI thread.
+std::vector<GUIContainer*>& openEditors()
+{
+    static std::vector<GUIContainer*> editors;
+    return editors;
+}
+
+// The usable part of the display that holds the point, or of the one under
+// the parent window when there is no point.
+DisplayArea displayAreaFor(wxWindow* parent, const wxPoint& at)
+{
+    wxPoint point = at;
+    if (point == wxPoint(-1, -1))
+    {
+        point = wxPoint(0, 0);
+        if (parent)
+        {
+            const wxRect rect = parent->GetScreenRect();
+            point = wxPoint(rect.GetLeft() + rect.GetWidth() / 2, rect.GetTop() + rect.GetHeight() / 2);
+        }
+    }
+    const DisplayLayout& layout = displayLayout();
+    const int display = layout.displayFromPoint(point.x, point.y);
+    return layout.clientArea(display >= 0 ? display : 0);
+}
+
+// A saved extent is outside input: held between the window's least size and
+// what the display server can make.
+int savedExtent(float value, int least)
+{
+    constexpr int kLargest = 16384;
+    if (!(value > 0.0f))
+        return least;
+    return std::clamp(value >= float(kLargest) ? kLargest : int(value), least, std::max(least, kLargest));
 }
 
 int intValue(Parameter* parameter)
@@ -114,27 +189,25 @@ GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* pare
     panel = module.createGUI(this);
     if (auto* window = dynamic_cast<wxWindow*>(panel))
     {
-        topSizer->Add(window, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
+        // Made with the frame as its parent, as panels expect; it then moves
+        // into the viewport, which scrolls what the window cannot show.
+        viewport = new PanelViewport(this);
+        applySkinBackground(viewport);
+        window->Reparent(viewport);
+        auto* fill = new wxBoxSizer(wxVERTICAL);
+        fill->Add(window, 1, wxEXPAND);
+        viewport->SetSizer(fill);
+        topSizer->Add(viewport, 1, wxEXPAND);
         // Below the bars and any rows the panel put in the sizer itself.
         topSizer->AddGrowableRow(topSizer->GetItemCount() - 1);
     }
+    // The panel may have added its own buttons to the lower bar.
+    fitBar(lowerBar);
     CreateStatusBar(1);
     SetSizer(topSizer);
-    topSizer->Fit(this);
-    const wxSize fitted = GetSize();
-
-    wxSize size;
-    if (saved.w > 0.0f)
-        size = wxSize(int(saved.w), int(saved.h));
-    else if (saved.h > 0.0f)
-        size = wxSize(fitted.GetWidth() + 20, int(saved.h) + 1);
-    else
-        size = wxSize(fitted.GetWidth() + 20, std::min(fitted.GetHeight(), 500) + 1);
-    SetSize(size);
-    if (useDefault)
-        centreWindow(this);
-    else
-        Move(position);
+    applyFirstSize(saved, useDefault ? wxPoint(-1, -1) : position);
+    placeWindow(useDefault, position);
+    openEditors().push_back(this);
 
     Bind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
     Bind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
@@ -148,6 +221,63 @@ GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* pare
     Bind(wxEVT_MENU, &GUIContainer::onModuleBarCommand, this, EditorWindowId::Rename);
     Bind(wxEVT_MENU, &GUIContainer::onModuleBarCommand, this, EditorWindowId::MidiLearn);
     closing = false;
+}
+
+void GUIContainer::applyFirstSize(const Geometry& saved, const wxPoint& at)
+{
+    using namespace editor_sizing;
+    wxSize first = wxDefaultSize;
+    if (viewport)
+    {
+        const DisplayArea area = displayAreaFor(GetParent(), at);
+        viewport->SetMinSize(wxSize(0, 0));
+        const wxSize bars = topSizer->GetMinSize();
+        const wxSize best = viewport->GetChildren().front()->GetBestSize();
+        const Extent cap{
+            std::max(area.width - 2 * kCascadeStep, 200),
+            std::max(std::min(kFirstPanelHeight, area.height - bars.GetHeight() - 4 * kCascadeStep), 100)};
+        const Extent panelArea = firstPanelArea({best.GetWidth(), best.GetHeight()}, cap,
+                                                wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this));
+        viewport->SetMinSize(wxSize(panelArea.width, panelArea.height));
+        first = topSizer->GetMinSize();
+        // The user may shrink the panel's area to this; the viewport scrolls.
+        viewport->SetMinSize(wxSize(std::min(panelArea.width, 100), std::min(panelArea.height, 60)));
+    }
+    else
+        first = topSizer->GetMinSize();
+    const wxSize least = topSizer->GetMinSize();
+    SetMinClientSize(least);
+    // Client sizes both ways: what is saved does not depend on a window
+    // manager's frame.
+    wxSize size = first;
+    if (saved.w > 0.0f)
+        size = wxSize(savedExtent(saved.w, least.GetWidth()), savedExtent(saved.h, least.GetHeight()));
+    else if (saved.h > 0.0f)
+        size.SetHeight(savedExtent(saved.h, least.GetHeight()));
+    size.IncTo(least);
+    SetClientSize(size);
+    Layout();
+}
+
+void GUIContainer::placeWindow(bool useDefault, const wxPoint& position)
+{
+    if (!useDefault)
+    {
+        Move(position);
+        return;
+    }
+    const std::vector<GUIContainer*>& open = openEditors();
+    for (auto previous = open.rbegin(); previous != open.rend(); ++previous)
+        if ((*previous)->IsShown())
+        {
+            const wxPoint from = (*previous)->GetPosition();
+            const wxSize size = GetSize();
+            const editor_sizing::Point next = editor_sizing::cascade(
+                {from.x, from.y}, {size.GetWidth(), size.GetHeight()}, displayAreaFor(nullptr, from));
+            Move(next.x, next.y);
+            return;
+        }
+    centreWindow(this);
 }
 
 void GUIContainer::buildUpperBar()
@@ -289,6 +419,8 @@ void GUIContainer::shutDown()
     shutDownDone = true;
     if (panel)
         panel->windowShown(false);
+    std::vector<GUIContainer*>& open = openEditors();
+    open.erase(std::remove(open.begin(), open.end(), this), open.end());
     const wxRect screen = GetScreenRect();
     if (screen.GetWidth() != 0 && screen.GetHeight() != 0)
     {
@@ -326,7 +458,7 @@ void GUIContainer::shutDown()
     Unbind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
     if (auto* window = dynamic_cast<wxWindow*>(panel))
     {
-        topSizer->Detach(window);
+        viewport->GetSizer()->Detach(window);
         window->Destroy();
     }
     else
@@ -407,31 +539,36 @@ void GUIContainer::applyParameterChange(Trunel& owner, Parameter* parameter)
     owner.fireParameterUpdate(parameter, true);
 }
 
+// The size is the client area's and the place the frame's corner, as the
+// window is sized and moved: the same with and without a window manager.
 int GUIContainer::getWidth()
 {
-    return GetScreenRect().GetWidth();
+    return GetClientSize().GetWidth();
 }
 
 int GUIContainer::getHeight()
 {
-    return GetScreenRect().GetHeight();
+    return GetClientSize().GetHeight();
 }
 
 int GUIContainer::getX()
 {
-    return GetScreenRect().GetX();
+    return GetPosition().x;
 }
 
 int GUIContainer::getY()
 {
-    return GetScreenRect().GetY();
+    return GetPosition().y;
 }
 
 bool GUIContainer::setRect(const WindowRect& newRect)
 {
     if (!TrunelGUI::setRect(newRect))
         return false;
-    SetSize(int(newRect.x), int(newRect.y), int(newRect.width), int(newRect.height), wxSIZE_AUTO);
+    const wxSize least = GetMinClientSize();
+    Move(int(newRect.x), int(newRect.y));
+    SetClientSize(savedExtent(newRect.width, least.GetWidth()),
+                  savedExtent(newRect.height, least.GetHeight()));
     return true;
 }
 
@@ -1004,7 +1141,7 @@ void GUIContainer::onClose(wxCloseEvent& event)
 void GUIContainer::onMove(wxMoveEvent& event)
 {
     Geometry rect = module.getWindowRect();
-    const wxPoint position = GetScreenPosition();
+    const wxPoint position = GetPosition();
     rect.x = float(position.x);
     rect.y = float(position.y);
     module.setWindowRect(rect);

@@ -35,6 +35,7 @@ class StaticText;
 class wxFlexGridSizer;
 class wxMenu;
 class wxMenuItem;
+class wxScrolledWindow;
 
 namespace zentor
 {
@@ -125,6 +126,8 @@ public:
     int allocateControlIds(int count);
     ZToolBar* getToolBar() const { return lowerBar; }
     wxFlexGridSizer* getSizer() const { return topSizer; }
+    // The scrolled area that holds the panel; null without a panel.
+    wxScrolledWindow* panelArea() const { return viewport; }
     ContainedGUI* getPanel() const { return panel; }
 
     // Any thread.
@@ -166,6 +169,11 @@ public:
     wxString statusText() const;
 
 private:
+    // The first size: the panel's best size within the caps plus the bars,
+    // or the saved client size; the least size keeps every bar.
+    void applyFirstSize(const Geometry& saved, const wxPoint& at);
+    // The saved place, else a step from the last editor shown, else centred.
+    void placeWindow(bool useDefault, const wxPoint& position);
     void buildUpperBar();
     void buildLowerBar();
     void fillSyncList();
@@ -195,6 +203,7 @@ private:
     ZToolBar* upperBar = nullptr;
     ZToolBar* lowerBar = nullptr;
     wxFlexGridSizer* topSizer = nullptr;
+    wxScrolledWindow* viewport = nullptr;
     Choice* presets = nullptr;
     Choice* mode = nullptr;
     Choice* sync = nullptr;

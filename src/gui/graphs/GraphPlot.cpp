@@ -50,6 +50,11 @@ int PlotArea::indexAt(int x) const
     return index >= 0 && index < points ? index : -1;
 }
 
+int PlotArea::clampColumn(int x) const
+{
+    return points > 0 ? std::clamp(x, margin, margin + points - 1) : x;
+}
+
 int PlotArea::clampHeight(int y) const
 {
     return std::clamp(y, top, bottom());

@@ -26,6 +26,8 @@ struct PlotArea
     int bottom() const { return top + height; }
     // The point of column x, -1 left of the margin or past the last point.
     int indexAt(int x) const;
+    // Column x held to the plot's first and last point's columns.
+    int clampColumn(int x) const;
     int clampHeight(int y) const;
     // The value that height y stands for in [minimum, maximum]: the top is
     // the maximum, the bottom the minimum.

@@ -85,6 +85,9 @@ void MIDIGraphCanvas::setPointAt(int index, int y)
 
 void MIDIGraphCanvas::dragStep(int x, int y)
 {
+    // A stroke that leaves the plot sets the points up to its edge.
+    if (area.indexAt(x) < 0 && lastX >= 0)
+        x = area.clampColumn(x);
     const int index = area.indexAt(x);
     if (index < 0)
         return;

@@ -72,6 +72,13 @@ void PointCanvas::onMouse(wxMouseEvent& event)
             ReleaseMouse();
     }
     const wxPoint at = CalcUnscrolledPosition(event.GetPosition());
+    // A press on the plot starts the stroke there: a fast first move fills
+    // the points from it.
+    if (event.LeftDown() && area.indexAt(at.x) >= 0)
+    {
+        lastX = at.x;
+        lastY = at.y;
+    }
     if (event.Moving())
         hover(at.x, at.y);
     else if (event.Dragging() && HasCapture())

@@ -158,9 +158,13 @@ void alignBlocks(const std::vector<wxFlexGridSizer*>& grids, int columns)
 
 void setSliderQuietly(wxSlider& slider, int position)
 {
-    // SetValue sends no event.
+    // SetValue sends no event; the scale is drawn again at once, not when
+    // the pointer next passes.
     if (slider.GetValue() != position)
+    {
         slider.SetValue(position);
+        slider.Refresh();
+    }
 }
 
 } // namespace
@@ -193,7 +197,7 @@ void GUIGeneric::build(int lastControlId)
     int numColumns = 1;
     if (Parameter* columnsParameter = module.getParameter(BuiltinParameter::NumColumns))
         numColumns = intValue(*columnsParameter);
-    auto* container = dynamic_cast<GUIContainer*>(GetParent());
+    auto* container = dynamic_cast<GUIContainer*>(editorWindow);
     // The panel is the window's one user of control ids.
     const generic::PanelPlan plan =
         generic::planPanel(parameters, numColumns, 0, lastControlId - kFirstPanelId);
@@ -432,9 +436,15 @@ void GUIGeneric::build(int lastControlId)
 
     const wxSize minimum = outerGrid->GetMinSize();
     scrolledWindow->SetScrollbars(10, 10, minimum.GetWidth() / 10, minimum.GetHeight() / 10, 0, 0, true);
-    topSizer->SetMinSize(minimum.GetWidth(), minimum.GetHeight() + 25);
+    // The rows scroll: the panel wants room for all of them but can be
+    // given less.
+    scrolledWindow->SetMinSize(minimum);
     SetSizer(topSizer);
-    topSizer->Fit(this);
+    wantedSize = topSizer->GetMinSize();
+    scrolledWindow->SetMinSize(wxSize(std::min(minimum.GetWidth(), 80), std::min(minimum.GetHeight(), 40)));
+    SetMinSize(topSizer->GetMinSize());
+    InvalidateBestSize();
+    SetSize(wantedSize);
     // Files dropped anywhere on the rows go to the media-pool lists.
     installMediaPoolDropTarget(scrolledWindow);
 
@@ -446,6 +456,11 @@ void GUIGeneric::build(int lastControlId)
     Bind(wxEVT_MENU, &GUIGeneric::onControlEvent, this);
     Bind(wxEVT_TEXTBOX_FOCUS_LOST, &GUIGeneric::onControlEvent, this);
     Bind(wxEVT_TEXT_URL, &GUIGeneric::onTextUrl, this);
+}
+
+wxSize GUIGeneric::DoGetBestSize() const
+{
+    return wantedSize;
 }
 
 GUIGeneric::Bound GUIGeneric::controlOf(int32_t parameterId) const
@@ -517,6 +532,7 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
             return;
         parameter->setValue(static_cast<wxCheckBox*>(window)->GetValue());
         reportParameterChange(&module, parameter);
+        showStatus(parameter);
         return;
     case 3:
     {
@@ -528,6 +544,7 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
             return;
         generic::applyChoice(*parameter, index, choice->GetString(unsigned(index)).utf8_string());
         reportParameterChange(&module, parameter);
+        showStatus(parameter);
         return;
     }
     case 4:
@@ -700,8 +717,9 @@ void GUIGeneric::refreshOne(int32_t, Parameter* parameter, const Bound& bound, P
     {
         auto* slider = static_cast<wxSlider*>(window);
         const bool reversed = bound.kind == 15;
-        if (const std::optional<int> target =
-                generic::sliderRefreshTarget(*parameter, slider->GetValue(), reversed))
+        const std::optional<int> target =
+            generic::sliderRefreshTarget(*parameter, slider->GetValue(), reversed);
+        if (target)
             setSliderQuietly(*slider, *target);
         const auto box = valueBoxBySlider.find(window);
         if (box != valueBoxBySlider.end())
@@ -710,18 +728,29 @@ void GUIGeneric::refreshOne(int32_t, Parameter* parameter, const Bound& bound, P
             if (box->second->IsEnabled() != parameter->isEnabled())
                 box->second->Enable(parameter->isEnabled());
         }
-        status = parameter;
+        // The status line names a value that changed on the screen, not a
+        // parameter that was only enabled or disabled.
+        if (target)
+            status = parameter;
         return;
     }
     case 2:
-        static_cast<wxCheckBox*>(window)->SetValue(boolValue(*parameter));
-        status = parameter;
+    {
+        auto* box = static_cast<wxCheckBox*>(window);
+        if (box->GetValue() != boolValue(*parameter))
+        {
+            box->SetValue(boolValue(*parameter));
+            status = parameter;
+        }
         return;
+    }
     case 3:
     {
         auto* choice = static_cast<wxChoice*>(window);
+        const int before = choice->GetSelection();
         applyChanges(*choice, generic::reconcileChoices(itemsOf(*choice), *parameter));
-        status = parameter;
+        if (choice->GetSelection() != before)
+            status = parameter;
         return;
     }
     case 4:
@@ -757,9 +786,16 @@ void GUIGeneric::refreshOne(int32_t, Parameter* parameter, const Bound& bound, P
             openWaveView(*parameter);
         return;
     case 14:
-        static_cast<ZKnob*>(window)->setValue(generic::sliderPosition(*parameter, false));
-        status = parameter;
+    {
+        auto* knob = static_cast<ZKnob*>(window);
+        const int position = generic::sliderPosition(*parameter, false);
+        if (knob->getValue() != position)
+        {
+            knob->setValue(position);
+            status = parameter;
+        }
         return;
+    }
     case 16:
         static_cast<LED2*>(window)->setMode(boolValue(*parameter) ? LED2::Lit : LED2::Dark);
         return;

@@ -74,6 +74,11 @@ public:
 
     void onControlEvent(wxCommandEvent& event);
 
+protected:
+    // Room for every row; the panel's least size is much smaller, as its
+    // rows scroll.
+    wxSize DoGetBestSize() const override;
+
 private:
     struct IdEntry
     {
@@ -102,6 +107,7 @@ private:
     std::unordered_map<const wxWindow*, TextBox*> valueBoxBySlider;
     std::unordered_map<const wxWindow*, Slider*> sliderByValueBox;
     std::vector<LED2*> indicators;
+    wxSize wantedSize;
     int columns = 0;
     size_t refreshCount = 0;
     size_t waveViewRequests = 0;

@@ -128,7 +128,10 @@ void PluginParameterRows::onText(wxCommandEvent& event)
     {
         module.trunel().setParameterFloat(parameter, float(value));
         if (auto* control = dynamic_cast<Slider*>(FindWindow(slider->second)))
+        {
             control->SetValue(sliderPosition(*parameter));
+            control->Refresh();
+        }
         frame->applyFromControl(parameter);
     }
     else
@@ -144,8 +147,12 @@ std::string PluginParameterRows::refresh(Parameter* parameter)
     const auto slider = parameterToSlider.find(parameter->getId());
     if (slider == parameterToSlider.end())
         return std::string();
-    if (auto* control = dynamic_cast<Slider*>(FindWindow(slider->second)))
+    if (auto* control = dynamic_cast<Slider*>(FindWindow(slider->second));
+        control && control->GetValue() != sliderPosition(*parameter))
+    {
         control->SetValue(sliderPosition(*parameter));
+        control->Refresh();
+    }
     if (auto* field = dynamic_cast<TextBox*>(FindWindow(sliderToText[slider->second])))
         field->ChangeValue(wxString::FromUTF8(valueText(*parameter)));
     const std::string display = module.displayText(parameter);

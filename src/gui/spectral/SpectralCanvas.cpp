@@ -152,7 +152,7 @@ void SpectralCanvas::editStep(int x, int y)
         return;
     const BinWrite& under = writes.back();
     showStatus(wxString::FromUTF8(
-                   geometry.drawText(curves.getBinFrequency(under.bin + 1), under.row, double(maximumValue))),
+                   geometry.drawText(curves.getBinFrequency(under.bin), under.row, double(maximumValue))),
                63);
     float* edited = curve(0);
     for (const BinWrite& write : writes)
@@ -195,8 +195,7 @@ void GraphCanvas::hover(int x, int y)
     if (column < 0 || y < SpectralPlot::kTop || y > geometry.bottom())
         return;
     const int bin = columnToBin(column);
-    showStatus(wxString::FromUTF8(geometry.hoverText(curves.getBinFrequency(bin + 1), curves.getValue(bin))),
-               63);
+    showStatus(wxString::FromUTF8(geometry.hoverText(curves.getBinFrequency(bin), curves.getValue(bin))), 63);
 }
 
 DisplayGraphCanvas::DisplayGraphCanvas(wxWindow* parent, Trunel& module, SpectralCurves& curves,

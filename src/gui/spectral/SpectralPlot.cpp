@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace zentor
@@ -86,14 +87,19 @@ double SpectralPlot::rowToDecibels(int row) const
 
 int SpectralPlot::columnToPixel(int column) const
 {
-    return left + int(double(width) / double(points) * double(column));
+    if (points <= 0)
+        return left;
+    return left + int(int64_t(width) * column / points);
 }
 
+// The inverse of columnToPixel: the column whose pixels hold x, also when
+// the plot is not a whole number of pixels a column wide.
 int SpectralPlot::pixelToColumn(int x) const
 {
     if (points <= 0 || width <= 0 || x < left)
         return -1;
-    const int column = int(double(x - left) / (double(width) / double(points)));
+    const int64_t offset = x - left;
+    const int column = int(((offset + 1) * points + width - 1) / width - 1);
     return column < points ? column : -1;
 }
 

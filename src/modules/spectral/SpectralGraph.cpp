@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
+#include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "media/PVOCFile.h"
 #include "model/Parameter.h"
@@ -70,6 +71,19 @@ void SpectralGraph::postDSPInfoChanged()
     postLoad();
 }
 
+namespace
+{
+
+bool hasEnergy(const float* amplitudes, int32_t bins)
+{
+    for (int32_t b = 0; b < bins; ++b)
+        if (amplitudes[b] != 0.0f)
+            return true;
+    return false;
+}
+
+} // namespace
+
 void SpectralGraph::loadPVOCFile()
 {
     float* curve = row(0);
@@ -85,8 +99,18 @@ void SpectralGraph::loadPVOCFile()
         return;
     const int32_t fileBins = file->getFFTSize() / 2;
     const int32_t bins = getBinCount();
-    const float* amplitudes = file->getAmplitudes()[0];
-    const float* frequencies = file->getFrequencies()[0];
+    // Analysis files often open with empty frames: the curve is the first
+    // frame with energy.
+    int32_t frame = 0;
+    while (frame < file->getNumFrames() && !hasEnergy(file->getAmplitudes()[frame], fileBins))
+        ++frame;
+    if (frame == file->getNumFrames())
+    {
+        logInfo(getName() + ": every frame of " + name + " is silent");
+        frame = 0;
+    }
+    const float* amplitudes = file->getAmplitudes()[frame];
+    const float* frequencies = file->getFrequencies()[frame];
     for (int32_t b = 0; b < bins; ++b)
     {
         const float value = b < fileBins ? amplitudes[b] : 0.0f;

@@ -114,6 +114,24 @@ TEST(SpectralPlot, RowsAndColumnsMapAsTheReferencePlotAtTwoHeights)
     EXPECT_DOUBLE_EQ(plot.rowToDecibels(500), -100.0);
     EXPECT_EQ(plot.pixelToColumn(kLeft - 1), -1);
     EXPECT_EQ(plot.pixelToColumn(kLeft + 512), -1);
+
+    // A plot grown with its window to widths that are no whole number of
+    // pixels a column: each column's first and last pixel point at it.
+    for (const int width : {700, 1000, 1537})
+    {
+        SCOPED_TRACE(testing::Message() << "width " << width);
+        SpectralPlot wide = plotOf(512, 44100.0, 240);
+        wide.width = width;
+        int wrong = 0;
+        for (int column = 0; column < 512; ++column)
+        {
+            const int firstPixel = wide.columnToPixel(column);
+            const int lastPixel = (column + 1 < 512 ? wide.columnToPixel(column + 1) : kLeft + width) - 1;
+            wrong += wide.pixelToColumn(firstPixel) != column || wide.pixelToColumn(lastPixel) != column;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(wide.pixelToColumn(kLeft + width), -1);
+    }
 }
 
 TEST(SpectralPlot, PointsAndValuesStandForTheirRowsInDecibelAndLinearPlots)

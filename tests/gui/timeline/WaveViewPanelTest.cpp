@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 #include <wx/uiaction.h>
 
@@ -84,9 +85,11 @@ public:
     {
         const wxSizerItemList& items = editor->getSizer()->GetChildren();
         int row = 0;
+        // The panel's row holds the scrolled area around it.
         for (const wxSizerItem* item : items)
         {
-            if (item->GetWindow() == window)
+            if (item->GetWindow() == window ||
+                (item->GetWindow() == editor->panelArea() && window->GetParent() == editor->panelArea()))
                 return row;
             ++row;
         }

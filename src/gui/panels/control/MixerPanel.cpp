@@ -98,7 +98,7 @@ MixerGUI::MixerGUI(Trunel& module, StripMixerModule& mixer, wxWindow* window)
             column->Add(new StaticText(this, wxID_ANY, translated("Pan")), 0, wxALIGN_CENTER);
             auto* pan =
                 new Slider(this, firstPanId + s, normalizedPosition(module.getParameter(4 * s), false), 0,
-                           255, wxDefaultPosition, wxSize(30, 20), wxSL_HORIZONTAL);
+                           255, wxDefaultPosition, wxSize(60, -1), wxSL_HORIZONTAL);
             pan->setControlListener(this);
             pan->Bind(wxEVT_SLIDER, &MixerGUI::onSlider, this);
             column->Add(pan, 0, wxALIGN_CENTER);
@@ -168,7 +168,9 @@ MixerGUI::MixerGUI(Trunel& module, StripMixerModule& mixer, wxWindow* window)
         // The straight mixer's master column is an empty box.
         delete masterColumn;
     SetSizer(top);
-    top->SetSizeHints(this);
+    // The least size follows the controls (meters take their size from
+    // their images), not the one they had when the panel was made.
+    top->Fit(this);
 }
 
 wxSizer* MixerGUI::meterColumn(int index)

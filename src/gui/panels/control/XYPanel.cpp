@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace zentor
 {
@@ -21,6 +22,8 @@ namespace
 
 constexpr int kPadSize = 250;
 constexpr float kPixel = 0.004f;
+// The half length of the cross's arms, and how near a press picks it up.
+constexpr int kArm = 5;
 
 float floatOf(const Parameter* parameter)
 {
@@ -98,10 +101,12 @@ void XYCanvas::OnPaint(wxPaintEvent&)
     PrepareDC(dc);
     dc.SetPen(*wxBLACK_PEN);
     dc.Clear();
-    dc.SetFont(*wxNORMAL_FONT);
-    glyphWidth = dc.GetCharWidth();
-    glyphHeight = dc.GetCharHeight();
-    dc.DrawText("+", crossX, crossY);
+    // The border of the area the cross moves in, and the cross centred on
+    // its point.
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(0, 0, kPadSize + 1, kPadSize + 1);
+    dc.DrawLine(crossX - kArm, crossY, crossX + kArm + 1, crossY);
+    dc.DrawLine(crossX, crossY - kArm, crossX, crossY + kArm + 1);
     // After the paint: the status bar's own update would draw inside this
     // one, which GTK does not allow.
     CallAfter([this] { showReadout(xOfCross(), yOfCross()); });
@@ -109,7 +114,7 @@ void XYCanvas::OnPaint(wxPaintEvent&)
 
 bool XYCanvas::onCross(int mx, int my) const
 {
-    return crossX <= mx && mx <= crossX + glyphWidth && crossY <= my && my <= crossY + glyphHeight;
+    return std::abs(mx - crossX) <= kArm && std::abs(my - crossY) <= kArm;
 }
 
 void XYCanvas::moveCross(int mx, int my)

@@ -53,8 +53,6 @@ private:
     Trunel& module;
     wxFrame* statusFrame = nullptr;
     bool dragging = false;
-    int glyphWidth = 0;
-    int glyphHeight = 0;
     XYGUI* parentPanel;
     bool originAtBottom = false;
     Parameter* xParameter;

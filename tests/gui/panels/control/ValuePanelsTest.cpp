@@ -207,6 +207,43 @@ TEST_F(ControlPanels, TheXYPadPlacesItsCrossByClicksAndDragsWithinItsEdges)
     }
 }
 
+// On the screen: the cross's centre is the clicked pixel, its arms reach
+// both ways, and a border frames the pad.
+TEST_F(ControlPanels, TheXYCrossIsDrawnOnTheClickedPointInsideABorder)
+{
+    ModuleBench bench(48000, 64);
+    Trunel& module = bench.create("com.zentor.XY");
+    auto* panel = open<XYGUI>(module);
+    ASSERT_NE(panel, nullptr);
+    XYCanvas* pad = panel->pad();
+    press(pad, {60, 90});
+    release(pad, {60, 90});
+    pad->Refresh();
+    pad->Update();
+    const wxImage screen = screenshot();
+    ASSERT_TRUE(screen.IsOk());
+    const wxPoint origin = pad->GetScreenPosition();
+    const auto dark = [&](int x, int y)
+    {
+        const int sx = origin.x + x;
+        const int sy = origin.y + y;
+        return screen.GetRed(sx, sy) + screen.GetGreen(sx, sy) + screen.GetBlue(sx, sy) < 150;
+    };
+    struct Pixel
+    {
+        int x, y;
+        bool drawn;
+    };
+    const Pixel pixels[] = {
+        {60, 90, true},   {57, 90, true},  {63, 90, true},   {60, 87, true},
+        {60, 93, true},   {63, 93, false}, {57, 87, false},  {0, 130, true},
+        {250, 130, true}, {130, 0, true},  {130, 250, true}, {130, 130, false},
+    };
+    for (const Pixel& pixel : pixels)
+        EXPECT_EQ(dark(pixel.x, pixel.y), pixel.drawn) << pixel.x << "," << pixel.y;
+    module.closeGUI();
+}
+
 TEST_F(ControlPanels, APressOnTheCrossPicksItUpAndAChangeElsewhereMovesItToItsPixel)
 {
     ModuleBench bench(48000, 64);

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
+#include <wx/scrolwin.h>
 
 #include <algorithm>
 #include <chrono>

@@ -362,6 +362,12 @@ TEST(ProgramGoldenPatches, TheSerializersGoldenPatchesOpenedAndSavedAgainAreTheS
         kWindowRectangle,
         {"/BoardLayout/TrunelGroup/PolyphonyAdapter/TrunelGroup", "UID_50", "displayName",
          "a polyphonic module's voice group carries the module's name"},
+        {"/BoardLayout/TrunelGroup/Trunel/Gui/Geometry", "", "w",
+         "an editor opens no narrower than the least width that shows its bars, and a save records the width "
+         "it has"},
+        {"/BoardLayout/TrunelGroup/Trunel/Gui/Geometry", "", "h",
+         "an editor opens no lower than the least height that shows its bars, and a save records the height "
+         "it has"},
         {"/BoardLayout/TrunelGroup/Trunel/Presets", "UID_10", "*",
          "a save stores a module's current values in its current preset; the golden patch's \"Gain <main>\" "
          "holds values its preset 0 does not (checked below)"},

@@ -95,7 +95,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
         item(MediaPool, "&MediaPool", "", false),
         item(Parameters, "&Parameters"),
         item(Palette, "P&alette"),
-        item(GroupManager, "&Group Manager", "", false),
+        item(MainCommand::GroupManager, "&Group Manager", "", false),
         item(ReWireDevicesConfig, "ReWire Devices Config", "", context.reWireDevicesFound),
         item(OSCServer, "OSC Server", "", false),
         item(OSCClient, "OSC Client", "", false),
@@ -108,7 +108,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     MenuSpec help{translate("&Help"), {}};
     help.items = {
         item(HelpContent, "&Content"),
-        item(VersionCheck, "&Latest version check", "", false),
+        item(MainCommand::VersionCheck, "&Latest version check", "", false),
         separator(),
         item(About, "&About Zentor Trunel", ""),
     };

@@ -142,7 +142,8 @@ VersionVerdict VersionCheck()
     const VersionVerdict verdict =
         judgeVersionAnswer(std::string(buffer.data, static_cast<size_t>(buffer.size)));
     if (verdict != VersionVerdict::None)
-        showError(translate("Version Check") + "\n" + translate(verdictText(verdict)), true);
+        showError(translate("Version Check") + "\n" + translate(verdictText(verdict)), true,
+                  kErrorAutoCloseMs);
     return verdict;
 }
 

@@ -5,17 +5,17 @@ namespace zentor
 
 namespace
 {
-PatchServices installed;
+PatchServices installedServices;
 }
 
 void setPatchServices(const PatchServices& services)
 {
-    installed = services;
+    installedServices = services;
 }
 
 const PatchServices& getPatchServices()
 {
-    return installed;
+    return installedServices;
 }
 
 } // namespace zentor

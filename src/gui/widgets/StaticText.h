@@ -7,8 +7,9 @@
 
 // The native label first: the generic one's header keeps it out when it
 // comes first, for every later file of the same compile.
-#include <wx/generic/stattextg.h>
 #include <wx/stattext.h>
+
+#include <wx/generic/stattextg.h>
 
 #include <string>
 

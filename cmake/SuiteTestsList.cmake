@@ -24,14 +24,17 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     list(APPEND suites "${suite}")
     set(tests_${suite} 0)
-  elseif(line MATCHES "^  [^ ]" AND suites)
+    set(names_${suite} "")
+  elseif(line MATCHES "^  ([^ ]+)" AND suites)
     math(EXPR tests_${suite} "${tests_${suite}} + 1")
+    list(APPEND names_${suite} "${CMAKE_MATCH_1}")
   endif()
 endforeach()
 
 # The runs: one a suite, or SUITE_GROUP suites (0: all) in one process, as
 # they come, or with SUITE_SIDE_BY_SIDE all of them in that many processes at
-# once; the suites that run alone make runs of their own.
+# once (each test in a process of its own with SUITE_SIDE_BY_SIDE_EACH TEST);
+# the suites that run alone make runs of their own.
 if("${SUITE_GROUP}" STREQUAL "")
   set(SUITE_GROUP 1)
 endif()
@@ -84,7 +87,15 @@ foreach(kind runs serial_runs)
       set(command "[==[${SUITE_SIDE_BY_SIDE_RUNNER}]==] ${SUITE_SIDE_BY_SIDE} [==[${SUITE_EXE}]==]")
       foreach(entry IN LISTS ranked)
         string(REGEX REPLACE "^[0-9]+ " "" suite "${entry}")
-        string(APPEND command " [==[${suite}.*]==]")
+        if(SUITE_SIDE_BY_SIDE_EACH STREQUAL "TEST")
+          # Each test in a process of its own: for tests that each start
+          # the program anyway.
+          foreach(test IN LISTS names_${suite})
+            string(APPEND command " [==[${suite}.${test}]==]")
+          endforeach()
+        else()
+          string(APPEND command " [==[${suite}.*]==]")
+        endif()
       endforeach()
     elseif(count EQUAL all AND kind STREQUAL "runs")
       # The whole program, as it runs by hand.

@@ -141,9 +141,11 @@ VersionVerdict VersionCheck()
     }
     const VersionVerdict verdict =
         judgeVersionAnswer(std::string(buffer.data, static_cast<size_t>(buffer.size)));
+    // The prompt's error (serialization/LoadPrompt.h), named by its type: the
+    // program's own showError of the same name may be declared beside it.
+    void (*const reportError)(const std::string&, bool) = showError;
     if (verdict != VersionVerdict::None)
-        showError(translate("Version Check") + "\n" + translate(verdictText(verdict)), true,
-                  kErrorAutoCloseMs);
+        reportError(translate("Version Check") + "\n" + translate(verdictText(verdict)), true);
     return verdict;
 }
 

@@ -41,6 +41,7 @@ function(trunel_layer_library target name sources uses pch)
   if(pch)
     trunel_precompile_headers(${target} ${pch})
   endif()
+  trunel_group_sources(${target} SIZE ${TRUNEL_LIBRARY_GROUP_SIZE})
 endfunction()
 
 # Declares one layer of the core: the static library trunel_<name> of every

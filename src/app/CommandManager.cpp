@@ -30,7 +30,7 @@ void CommandManager::buildCommands()
     };
     static const Row rows[] = {
         {"Parameter Pool", wxACCEL_CTRL, 'P', Parameters},
-        {"Media Pool", wxACCEL_CTRL, 'M', MediaPool},
+        {"Media Pool", wxACCEL_CTRL, 'M', MainCommand::MediaPool},
         {"Save", wxACCEL_CTRL, 'S', Save},
         {"New", wxACCEL_CTRL, 'N', New},
         {"Group Catalog", wxACCEL_CTRL, 'G', GroupManager},

@@ -95,7 +95,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
         item(MediaPool, "&MediaPool"),
         item(Parameters, "&Parameters"),
         item(Palette, "P&alette"),
-        item(GroupManager, "&Group Manager"),
+        item(MainCommand::GroupManager, "&Group Manager"),
         item(ReWireDevicesConfig, "ReWire Devices Config", "", context.reWireDevicesFound),
         item(OSCServer, "OSC Server"),
         item(OSCClient, "OSC Client"),
@@ -108,7 +108,7 @@ std::vector<MenuSpec> mainMenus(const MenuContext& context)
     MenuSpec help{translate("&Help"), {}};
     help.items = {
         item(HelpContent, "&Content"),
-        item(VersionCheck, "&Latest version check"),
+        item(MainCommand::VersionCheck, "&Latest version check"),
         separator(),
         item(About, "&About Zentor Trunel", ""),
     };

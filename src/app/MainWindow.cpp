@@ -203,9 +203,9 @@ void TrunelMainWindow::buildGUI()
     CommandManager::instance().applyTo(this);
     palette = new TrunelsTree(this, wxPoint(0, 70), wxSize(265, 460));
     palette->setInstance(&instance);
-    parametersWindow =
-        new ParameterPoolGUI(this, wxDefaultPosition, wxSize(600, 600), ApplicationState::toolFrameStyle(),
-                             [](const std::string& message) { showError(message, false); });
+    parametersWindow = new ParameterPoolGUI(
+        this, wxDefaultPosition, wxSize(600, 600), ApplicationState::toolFrameStyle(),
+        [](const std::string& message) { showError(message, false, kErrorAutoCloseMs); });
     restoreFrameGeometry(parametersWindow);
     parametersWindow->Hide();
     std::string userData;

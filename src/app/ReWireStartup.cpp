@@ -45,7 +45,8 @@ public:
     {
         ReWireManager& manager = ReWireManager::instance();
         ReWireManager::Hooks hooks;
-        hooks.showError = [](const std::string& text, bool quiet) { showError(text, quiet); };
+        hooks.showError = [](const std::string& text, bool quiet)
+        { showError(text, quiet, kErrorAutoCloseMs); };
         hooks.wait = waitResponsively;
         manager.setHooks(std::move(hooks));
         HostGUITimer::instance().addGuiIdleListener(&manager);

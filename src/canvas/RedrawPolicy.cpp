@@ -11,7 +11,7 @@ namespace
 // A rate of 0 never elapses by itself; the clock still needs a finite rate.
 constexpr int timerCycleRetryMs = 10;
 
-double clockRate(int maxFramesPerSecond)
+double redrawClockRate(int maxFramesPerSecond)
 {
     return maxFramesPerSecond > 0 ? static_cast<double>(maxFramesPerSecond) : 1.0;
 }
@@ -19,7 +19,7 @@ double clockRate(int maxFramesPerSecond)
 
 RedrawPolicy::RedrawPolicy(int maxFramesPerSecond, bool timedRefresh, IntervalClock::TimeSource source)
     : maxFramesPerSecond(std::max(0, maxFramesPerSecond)), timedRefresh(timedRefresh),
-      frameClock(clockRate(maxFramesPerSecond), source)
+      frameClock(redrawClockRate(maxFramesPerSecond), source)
 {
 }
 

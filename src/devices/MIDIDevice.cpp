@@ -26,7 +26,7 @@ namespace zentor
 namespace
 {
 
-DeviceManager& deviceManager()
+DeviceManager& midiDeviceManager()
 {
     return Singleton<DeviceManager>::instance();
 }
@@ -47,7 +47,7 @@ MIDIDevice::MIDIDevice(const std::string& identifier, uint32_t port, uint32_t in
     setChannelCount(ChannelDirectionInput, ChannelKindMIDI, int32_t(deviceOutputCount));
     setChannelCount(ChannelDirectionOutput, ChannelKindMIDI, int32_t(deviceInputCount));
 
-    if (MIDIDeviceRecord* record = deviceManager().getMIDIDeviceRecord(int(portId)))
+    if (MIDIDeviceRecord* record = midiDeviceManager().getMIDIDeviceRecord(int(portId)))
     {
         setTypeName(record->uniqueName);
         setCustomData("DeviceName", record->uniqueName);
@@ -100,13 +100,13 @@ MIDIDevice::~MIDIDevice()
     }
     if (acquired)
         if (TrunelInstance* instance = getInstance())
-            deviceManager().releaseMIDIDevice(instance, int(portId));
+            midiDeviceManager().releaseMIDIDevice(instance, int(portId));
     if (Singleton<DeviceManager>::exists())
     {
         if (kind == 0)
-            deviceManager().unregisterMIDIInputName(getUID());
+            midiDeviceManager().unregisterMIDIInputName(getUID());
         else
-            deviceManager().unregisterMIDIOutputName(getUID());
+            midiDeviceManager().unregisterMIDIOutputName(getUID());
     }
     const std::vector<MIDIDevice*> destinations = feedbackDestinations;
     for (MIDIDevice* output : destinations)
@@ -236,7 +236,7 @@ void MIDIDevice::acquire()
 {
     if (TrunelInstance* instance = getInstance())
     {
-        deviceManager().acquireMIDIDevice(instance, int(portId));
+        midiDeviceManager().acquireMIDIDevice(instance, int(portId));
         acquired = true;
     }
     logInfoLine() << "MIDIDevice: " << getTypeId() << " is acquired";
@@ -258,7 +258,7 @@ void MIDIDevice::release()
     }
     if (acquired)
         if (TrunelInstance* instance = getInstance())
-            deviceManager().releaseMIDIDevice(instance, int(portId));
+            midiDeviceManager().releaseMIDIDevice(instance, int(portId));
     acquired = false;
     logInfoLine() << "MIDIDevice: " << getTypeId() << " is released";
 }
@@ -300,9 +300,9 @@ void MIDIDevice::setActive(bool on)
     if (on || !Singleton<DeviceManager>::exists())
         return;
     if (kind == 0)
-        deviceManager().registerMIDIInputName(getUID(), getName());
+        midiDeviceManager().registerMIDIInputName(getUID(), getName());
     else
-        deviceManager().registerMIDIOutputName(getUID(), getName());
+        midiDeviceManager().registerMIDIOutputName(getUID(), getName());
 }
 
 void MIDIDevice::preSave()

@@ -18,7 +18,7 @@ std::string menuPathOf(int32_t direction, const std::string& name)
     return std::string("MIDI Devices\t") + (direction == 0 ? "Input\t" : "Output\t") + name;
 }
 
-bool contains(const std::string& text, const char* part)
+bool identifierContains(const std::string& text, const char* part)
 {
     return text.find(part) != std::string::npos;
 }
@@ -126,11 +126,11 @@ Trunel* MIDIDeviceFactory::createTrunel(TrunelContext* context, const std::strin
 Trunel* MIDIDeviceFactory::createDeviceTrunel(TrunelContext* context, const std::string& deviceName,
                                               const std::string& identifier)
 {
-    const char* prefix = contains(identifier, "MidiInput_")    ? "MidiInput_"
-                         : contains(identifier, "MidiOutput_") ? "MidiOutput_"
-                                                               : "";
+    const char* prefix = identifierContains(identifier, "MidiInput_")    ? "MidiInput_"
+                         : identifierContains(identifier, "MidiOutput_") ? "MidiOutput_"
+                                                                         : "";
     for (const auto& entry : devices)
-        if (entry.first.displayName == deviceName && contains(entry.first.identifier, prefix))
+        if (entry.first.displayName == deviceName && identifierContains(entry.first.identifier, prefix))
             return makeIfFree(context, entry.first, entry.second);
 
     auto key = deviceKeys.find(deviceName);
@@ -145,14 +145,14 @@ Trunel* MIDIDeviceFactory::createDeviceTrunel(TrunelContext* context, const std:
 Trunel* MIDIDeviceFactory::createDeviceTrunel(TrunelContext* context, const std::string& deviceName,
                                               const std::string& identifier, int flag)
 {
-    const char* prefix = contains(identifier, "MidiInput_")     ? "MidiInput_"
-                         : contains(identifier, "MidiOutput_")  ? "MidiOutput_"
-                         : contains(identifier, "MidiVirtual_") ? "MidiVirtual_"
-                                                                : "";
+    const char* prefix = identifierContains(identifier, "MidiInput_")     ? "MidiInput_"
+                         : identifierContains(identifier, "MidiOutput_")  ? "MidiOutput_"
+                         : identifierContains(identifier, "MidiVirtual_") ? "MidiVirtual_"
+                                                                          : "";
     const int32_t wantedDirection = flag != 0 ? 0 : 1;
     for (const auto& entry : devices)
     {
-        if (entry.first.displayName != deviceName || !contains(entry.first.identifier, prefix))
+        if (entry.first.displayName != deviceName || !identifierContains(entry.first.identifier, prefix))
             continue;
         MIDIDeviceEntry record;
         if (!directory.getMIDIDeviceRecord(entry.second, record))

@@ -68,7 +68,7 @@ bool writeHandOff(int sampleRate, int blockSize)
         return false;
     // Written beside and renamed over, so the program never reads half a file.
     const std::string temporary = path + ".new";
-    unlink(temporary.c_str());
+    ::unlink(temporary.c_str());
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
@@ -77,7 +77,7 @@ bool writeHandOff(int sampleRate, int blockSize)
     const bool written = write(fd, text, static_cast<size_t>(length)) == length;
     if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0)
     {
-        unlink(temporary.c_str());
+        ::unlink(temporary.c_str());
         return false;
     }
     return true;
@@ -86,7 +86,7 @@ bool writeHandOff(int sampleRate, int blockSize)
 bool deleteHandOff()
 {
     const std::string path = handOffPath();
-    return !path.empty() && unlink(path.c_str()) == 0;
+    return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 
 int runHostProgram(const std::string& path)

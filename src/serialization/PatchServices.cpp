@@ -7,23 +7,23 @@ namespace zentor
 
 namespace
 {
-PatchServices installed;
+PatchServices installedServices;
 
-SeamCheck mediaPool{"PatchServices::mediaPool", [] { return installed.mediaPool != nullptr; }};
-SeamCheck oscClient{"PatchServices::oscClient", [] { return installed.oscClient != nullptr; }};
-SeamCheck workerPool{"PatchServices::workerPool", [] { return installed.workerPool != nullptr; }};
-SeamCheck instance{"PatchServices::instance", [] { return installed.instance != nullptr; }};
-SeamCheck adapters{"PatchServices::adapters", [] { return installed.adapters != nullptr; }};
+SeamCheck mediaPoolSeam{"PatchServices::mediaPool", [] { return installedServices.mediaPool != nullptr; }};
+SeamCheck oscClientSeam{"PatchServices::oscClient", [] { return installedServices.oscClient != nullptr; }};
+SeamCheck workerPoolSeam{"PatchServices::workerPool", [] { return installedServices.workerPool != nullptr; }};
+SeamCheck instanceSeam{"PatchServices::instance", [] { return installedServices.instance != nullptr; }};
+SeamCheck adaptersSeam{"PatchServices::adapters", [] { return installedServices.adapters != nullptr; }};
 } // namespace
 
 void setPatchServices(const PatchServices& services)
 {
-    installed = services;
+    installedServices = services;
 }
 
 const PatchServices& getPatchServices()
 {
-    return installed;
+    return installedServices;
 }
 
 } // namespace zentor

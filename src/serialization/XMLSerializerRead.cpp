@@ -43,7 +43,7 @@ namespace zentor
 namespace
 {
 
-const char kOutOfMemory[] = "There is not enough memory to build the document.";
+const char kReadOutOfMemory[] = "There is not enough memory to build the document.";
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 100.0;
 
@@ -142,12 +142,12 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
     catch (const xercesc::OutOfMemoryException&)
     {
         result.reset();
-        showError(loadFailureReport(path, kOutOfMemory));
+        showError(loadFailureReport(path, kReadOutOfMemory));
     }
     catch (const std::bad_alloc&)
     {
         result.reset();
-        showError(loadFailureReport(path, kOutOfMemory));
+        showError(loadFailureReport(path, kReadOutOfMemory));
     }
     forgetChildrenAhead();
     logInfo("--Loading " + path + " done!");

@@ -50,7 +50,7 @@ namespace
 {
 
 const char kMIDIFeedbackKey[] = "MIDIFeedback";
-const char kMissingParameterLinkEnd[] = "Cannot find either the producer or the listener of this paramlink";
+const char kSectionsMissingLinkEnd[] = "Cannot find either the producer or the listener of this paramlink";
 
 // Signed decimal: stops at the first character that is no digit; 0 without digits.
 int32_t toInt(const std::string& text)
@@ -94,7 +94,7 @@ bool isOpenableMediaPath(const std::string& path)
     return ::stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
-std::string fileNameOf(const std::string& path)
+std::string sectionFileNameOf(const std::string& path)
 {
     const size_t cut = path.find_last_of("/\\");
     return cut == std::string::npos ? path : path.substr(cut + 1);
@@ -160,7 +160,7 @@ void XMLSerializer::buildParameterLink(const xercesc::DOMElement* element)
     Trunel* listener = findSectionModule(translateId(listenerId));
     if (producer == nullptr || listener == nullptr)
     {
-        logError(kMissingParameterLinkEnd);
+        logError(kSectionsMissingLinkEnd);
         return;
     }
 
@@ -407,7 +407,7 @@ void XMLSerializer::buildMediaPool(const xercesc::DOMElement* element)
             if (!search)
                 return;
 
-            const std::string fileName = fileNameOf(path);
+            const std::string fileName = sectionFileNameOf(path);
             std::string mediaFolder = readSetting(SettingsKeys::Application_mediaDir);
             if (load(mediaFolder + "/" + fileName) != MediaFileMissing)
                 return;

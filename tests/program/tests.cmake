@@ -7,8 +7,11 @@ target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE trunel_gui_test_support PkgC
                                                     PkgConfig::TRUNEL_LIBLO)
 add_dependencies(${TRUNEL_TEST_TARGET} ZentorTrunel_x64)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGET_FILE:ZentorTrunel_x64>")
-# An X server, a real-time JACK server and an OSC port: run alone.
+# An X server, a real-time JACK server and an OSC port: run alone. The
+# program starts once for many suites, as the harness means it to, in two
+# processes at once: the tests mostly wait for the program and the servers.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
+set(TRUNEL_SIDE_BY_SIDE 2)
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor

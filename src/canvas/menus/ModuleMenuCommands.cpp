@@ -44,13 +44,13 @@ namespace
 Seam<MediaPoolPaths> installedPool{"canvas::MediaPoolPaths"};
 GroupCatalog* installedCatalog = nullptr;
 
-bool submit(MenuCommandContext& context, std::unique_ptr<UndoableCommand> command)
+bool submitEdit(MenuCommandContext& context, std::unique_ptr<UndoableCommand> command)
 {
     UndoHistory* history = context.instance ? context.instance->getCommandProcessor() : nullptr;
     return history && history->submit(std::move(command), true);
 }
 
-void makeCurrent(MenuCommandContext& context)
+void makeGroupCurrent(MenuCommandContext& context)
 {
     if (context.makeCurrent)
         context.makeCurrent();
@@ -128,7 +128,7 @@ size_t countKind(const Trunel& module, int32_t direction, int32_t kind)
 void changeGroup(MenuCommandContext& context, TrunelGroup& target)
 {
     if (context.instance)
-        submit(context, std::make_unique<ChangeGroupCommand>(context.group, target, *context.instance));
+        submitEdit(context, std::make_unique<ChangeGroupCommand>(context.group, target, *context.instance));
 }
 
 // The group of the selected-group entries: with nothing selected the shown
@@ -154,12 +154,12 @@ void groupSelection(MenuCommandContext& context)
 {
     if (!context.group || !context.instance || !context.scene)
         return;
-    makeCurrent(context);
+    makeGroupCurrent(context);
     const Vec3f at = context.scene->unprojectPoint(context.lastMouseX, context.lastMouseY);
     const Vec3f pan = context.scene->getPan();
-    submit(context,
-           std::make_unique<GroupSelectionCommand>(*context.group, selected(context), *context.instance,
-                                                   Geometry{at.x - pan.x, at.y - pan.y, 0.0f, 0.0f}));
+    submitEdit(context,
+               std::make_unique<GroupSelectionCommand>(*context.group, selected(context), *context.instance,
+                                                       Geometry{at.x - pan.x, at.y - pan.y, 0.0f, 0.0f}));
 }
 
 void expand(MenuCommandContext& context)
@@ -234,17 +234,17 @@ void polyphonicAdapter(MenuCommandContext& context)
         if (result == DialogResult::unpolyphonize)
         {
             if (polyphonic)
-                submit(context, std::make_unique<UnPolyphonizeCommand>(*context.group, *polyphonic,
-                                                                       *context.instance));
+                submitEdit(context, std::make_unique<UnPolyphonizeCommand>(*context.group, *polyphonic,
+                                                                           *context.instance));
         }
         else if (polyphonic)
-            submit(context, std::make_unique<EditPolyphonyCommand>(
-                                *polyphonic, *context.instance, static_cast<uint64_t>(settings.voices),
-                                settings.noteProtection, settings.stealingPriority, settings.retrigger));
+            submitEdit(context, std::make_unique<EditPolyphonyCommand>(
+                                    *polyphonic, *context.instance, static_cast<uint64_t>(settings.voices),
+                                    settings.noteProtection, settings.stealingPriority, settings.retrigger));
         else if (group)
-            submit(context, std::make_unique<PolyphonizeCommand>(
-                                *context.group, *group, *context.instance, settings.voices,
-                                settings.noteProtection, settings.stealingPriority, settings.retrigger));
+            submitEdit(context, std::make_unique<PolyphonizeCommand>(
+                                    *context.group, *group, *context.instance, settings.voices,
+                                    settings.noteProtection, settings.stealingPriority, settings.retrigger));
     }
 }
 
@@ -276,8 +276,8 @@ void adaptGroup(MenuCommandContext& context, TrunelGroup& group, int id)
             showError(context, text);
             return;
         }
-        submit(context,
-               std::make_unique<DSPAdaptCommand>(*context.group, group, *context.instance, false, 1.0));
+        submitEdit(context,
+                   std::make_unique<DSPAdaptCommand>(*context.group, group, *context.instance, false, 1.0));
         return;
     }
     if (hasKind(group, ChannelDirectionInput, {ChannelKindMagnitude, ChannelKindFrequency}) ||
@@ -286,8 +286,8 @@ void adaptGroup(MenuCommandContext& context, TrunelGroup& group, int id)
         showError(context, translate("DSP Adapter only supports audio and MIDI inputs and outputs"));
         return;
     }
-    submit(context, std::make_unique<DSPAdaptCommand>(*context.group, group, *context.instance, true,
-                                                      entryFactor(id)));
+    submitEdit(context, std::make_unique<DSPAdaptCommand>(*context.group, group, *context.instance, true,
+                                                          entryFactor(id)));
 }
 
 void dspAdapter(MenuCommandContext& context, int id)
@@ -301,17 +301,17 @@ void dspAdapter(MenuCommandContext& context, int id)
             if (!adapter->isResampling())
             {
                 if (id == MenuId::oneSampleAdapter)
-                    submit(context, std::make_unique<DSPUnAdaptCommand>(*context.group, *adapter, nullptr,
-                                                                        *context.instance, false,
-                                                                        adapter->getSampleRateFactor()));
+                    submitEdit(context, std::make_unique<DSPUnAdaptCommand>(*context.group, *adapter, nullptr,
+                                                                            *context.instance, false,
+                                                                            adapter->getSampleRateFactor()));
                 continue;
             }
             const double factor = entryFactor(id);
             if (factor != adapter->getSampleRateFactor())
                 adapter->setSampleRateFactor(factor);
             else
-                submit(context, std::make_unique<DSPUnAdaptCommand>(*context.group, *adapter, nullptr,
-                                                                    *context.instance, true, factor));
+                submitEdit(context, std::make_unique<DSPUnAdaptCommand>(*context.group, *adapter, nullptr,
+                                                                        *context.instance, true, factor));
         }
         else if (auto* group = dynamic_cast<TrunelGroup*>(module))
             adaptGroup(context, *group, id);
@@ -325,10 +325,10 @@ void replaceWithPaste(MenuCommandContext& context)
     ClipboardPort* clipboard = getClipboard();
     if (boxes != 1 || !clipboard || !clipboard->hasText() || !context.group || !context.instance)
         return;
-    makeCurrent(context);
+    makeGroupCurrent(context);
     context.scene->unselectAll();
-    submit(context,
-           std::make_unique<ReplaceTrunelCommand>(*context.group, *modules.front(), *context.instance));
+    submitEdit(context,
+               std::make_unique<ReplaceTrunelCommand>(*context.group, *modules.front(), *context.instance));
     if (context.updateEditCommands)
         context.updateEditCommands();
 }
@@ -342,7 +342,7 @@ void colour(MenuCommandContext& context, int id)
         return;
     if (id == MenuId::resetColour)
     {
-        submit(context, std::make_unique<ResetColourCommand>(selection, *context.instance));
+        submitEdit(context, std::make_unique<ResetColourCommand>(selection, *context.instance));
         return;
     }
     ByteColour start{128, 128, 128};
@@ -356,7 +356,7 @@ void colour(MenuCommandContext& context, int id)
         }
     ByteColour chosen;
     if (context.dialogs && context.dialogs->chooseColour(start, chosen))
-        submit(context, std::make_unique<ChangeColourCommand>(selection, *context.instance, chosen));
+        submitEdit(context, std::make_unique<ChangeColourCommand>(selection, *context.instance, chosen));
 }
 
 void processingMode(MenuCommandContext& context, int id)
@@ -462,8 +462,8 @@ void onModuleCommand(int id, MenuCommandContext& context)
     if (id >= MenuId::alignLeft && id <= MenuId::distributeVertically)
     {
         if (context.instance)
-            submit(context,
-                   std::make_unique<AlignCommand>(selected(context), *context.instance, alignMode(id)));
+            submitEdit(context,
+                       std::make_unique<AlignCommand>(selected(context), *context.instance, alignMode(id)));
         return;
     }
     if (id == MenuId::oneSampleAdapter || (id >= MenuId::factorFirst && id <= MenuId::factorLast))
@@ -490,11 +490,11 @@ void onModuleCommand(int id, MenuCommandContext& context)
     case MenuId::selectedGroupProperties:
         if (TrunelGroup* group = chosenGroup(context, false);
             group && !isReadOnly(*group) && context.instance)
-            submit(context, std::make_unique<EditGroupCommand>(*group, *context.instance));
+            submitEdit(context, std::make_unique<EditGroupCommand>(*group, *context.instance));
         break;
     case MenuId::shownGroupProperties:
         if (context.group && !isReadOnly(*context.group) && context.instance)
-            submit(context, std::make_unique<EditGroupCommand>(*context.group, *context.instance));
+            submitEdit(context, std::make_unique<EditGroupCommand>(*context.group, *context.instance));
         break;
     case MenuId::expand:
         expand(context);

@@ -57,7 +57,7 @@ wxArrayString numbersUpTo(int count)
 }
 
 // Selects the item when it exists, nothing otherwise.
-void selectItem(Choice* choice, int index)
+void selectStepItem(Choice* choice, int index)
 {
     if (index >= 0 && index < int(choice->GetCount()))
         choice->SetSelection(index);
@@ -219,10 +219,10 @@ LFSRGUI::LFSRGUI(Trunel& module, wxWindow* window) : wxPanel(window, wxID_ANY), 
     const Parameter* lengthParameter = module.getParameter(kLength);
     const Parameter* directionParameter = module.getParameter(kDirection);
     length = new Choice(this, lengthId, wxDefaultPosition, wxDefaultSize, numbersUpTo(kTaps));
-    selectItem(length, integerOf(lengthParameter, kTaps) - 1);
+    selectStepItem(length, integerOf(lengthParameter, kTaps) - 1);
     const wxString directions[] = {"Right", "Left"};
     direction = new Choice(this, directionId, wxDefaultPosition, wxDefaultSize, 2, directions);
-    selectItem(direction, integerOf(directionParameter, 0));
+    selectStepItem(direction, integerOf(directionParameter, 0));
     addLabelledChoice(this, grid, lengthParameter, length);
     addLabelledChoice(this, grid, directionParameter, direction);
     outer->Add(grid, 0, wxEXPAND | wxALL, 5);
@@ -263,9 +263,9 @@ void LFSRGUI::refreshParameters(const std::set<int32_t>& parameterIds)
     for (int32_t id : parameterIds)
     {
         if (id == kLength)
-            selectItem(length, integerOf(module.getParameter(id), kTaps) - 1);
+            selectStepItem(length, integerOf(module.getParameter(id), kTaps) - 1);
         else if (id == kDirection)
-            selectItem(direction, integerOf(module.getParameter(id), 0));
+            selectStepItem(direction, integerOf(module.getParameter(id), 0));
         if (id >= 0 && id <= kLength)
             repaint = true;
     }
@@ -290,9 +290,9 @@ GateTriggerSeqGUI::GateTriggerSeqGUI(Trunel& module, StepPosition& position, wxW
     const Parameter* startParameter = module.getParameter(steps);
     const Parameter* endParameter = module.getParameter(steps + 1);
     start = new Choice(this, startId, wxDefaultPosition, wxDefaultSize, numbersUpTo(steps));
-    selectItem(start, integerOf(startParameter, 1) - 1);
+    selectStepItem(start, integerOf(startParameter, 1) - 1);
     end = new Choice(this, endId, wxDefaultPosition, wxDefaultSize, numbersUpTo(steps));
-    selectItem(end, integerOf(endParameter, steps) - 1);
+    selectStepItem(end, integerOf(endParameter, steps) - 1);
     addLabelledChoice(this, grid, startParameter, start);
     addLabelledChoice(this, grid, endParameter, end);
     outer->Add(grid, 0, wxEXPAND | wxALL, 5);
@@ -326,9 +326,9 @@ void GateTriggerSeqGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         if (id >= 0 && id < steps)
             repaint = true;
         else if (id == steps)
-            selectItem(start, integerOf(module.getParameter(id), 1) - 1);
+            selectStepItem(start, integerOf(module.getParameter(id), 1) - 1);
         else if (id == steps + 1)
-            selectItem(end, integerOf(module.getParameter(id), steps) - 1);
+            selectStepItem(end, integerOf(module.getParameter(id), steps) - 1);
     }
     if (repaint)
         cellCanvas->repaint();

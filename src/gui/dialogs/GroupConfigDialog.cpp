@@ -25,7 +25,7 @@ namespace
 constexpr int kMaximumChannels = 128;
 constexpr int kMaximumVersion = 99;
 
-wxString tr(const char* text)
+wxString groupConfigTr(const char* text)
 {
     return wxString::FromUTF8(translate(text));
 }
@@ -67,13 +67,13 @@ wxBEGIN_EVENT_TABLE(GroupConfigDialog, ModalDialog) EVT_MENU(wxID_OK, GroupConfi
         EVT_CLOSE(GroupConfigDialog::onClose) wxEND_EVENT_TABLE()
 
             GroupConfigDialog::GroupConfigDialog(wxWindow* parent, TrunelGroup& group)
-    : ModalDialog(parent, wxID_ANY, tr("Group Properties")), groupId(group.getUID())
+    : ModalDialog(parent, wxID_ANY, groupConfigTr("Group Properties")), groupId(group.getUID())
 {
     auto* panel =
         new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
     applySkinBackground(panel);
-    auto* ok = new ZButton(panel, wxID_OK, tr("OK"), false);
-    auto* cancel = new ZButton(panel, wxID_CANCEL, tr("Cancel"), false);
+    auto* ok = new ZButton(panel, wxID_OK, groupConfigTr("OK"), false);
+    auto* cancel = new ZButton(panel, wxID_CANCEL, groupConfigTr("Cancel"), false);
 
     // Counted from the channel lists, per direction in the shown order.
     int values[8] = {};
@@ -91,10 +91,11 @@ wxBEGIN_EVENT_TABLE(GroupConfigDialog, ModalDialog) EVT_MENU(wxID_OK, GroupConfi
     grid->AddGrowableCol(0);
     for (int box = 0; box < 2; ++box)
     {
-        auto* frame = new wxStaticBoxSizer(wxHORIZONTAL, panel, tr(box == 0 ? "Inputs" : "Outputs"));
+        auto* frame =
+            new wxStaticBoxSizer(wxHORIZONTAL, panel, groupConfigTr(box == 0 ? "Inputs" : "Outputs"));
         for (int i = 0; i < 4; ++i)
         {
-            frame->Add(new wxStaticText(frame->GetStaticBox(), wxID_ANY, tr(kKindLabels[i])), 0,
+            frame->Add(new wxStaticText(frame->GetStaticBox(), wxID_ANY, groupConfigTr(kKindLabels[i])), 0,
                        wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
             wxSpinCtrl*& spin = counts[size_t(box * 4 + i)];
             spin = makeSpin(frame->GetStaticBox(), kMaximumChannels, values[box * 4 + i]);
@@ -107,7 +108,7 @@ wxBEGIN_EVENT_TABLE(GroupConfigDialog, ModalDialog) EVT_MENU(wxID_OK, GroupConfi
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto textBox = [&](const char* title, const std::string& value, wxTextCtrl*& field)
     {
-        auto* frame = new wxStaticBoxSizer(wxHORIZONTAL, panel, tr(title));
+        auto* frame = new wxStaticBoxSizer(wxHORIZONTAL, panel, groupConfigTr(title));
         field = new wxTextCtrl(frame->GetStaticBox(), wxID_ANY, wxString::FromUTF8(value), wxDefaultPosition,
                                wxSize(150, -1));
         frame->Add(field, 1, wxEXPAND | wxALL, 5);
@@ -118,12 +119,12 @@ wxBEGIN_EVENT_TABLE(GroupConfigDialog, ModalDialog) EVT_MENU(wxID_OK, GroupConfi
     uint16_t storedMajor = 0;
     uint16_t storedMinor = 0;
     group.getVersion(storedMajor, storedMinor);
-    auto* version = new wxStaticBoxSizer(wxHORIZONTAL, panel, tr("Version"));
+    auto* version = new wxStaticBoxSizer(wxHORIZONTAL, panel, groupConfigTr("Version"));
     // The range takes in a stored number above the usual top, so OK without
     // a touch gives it back.
     auto versionSpin = [&](const char* label, uint16_t value)
     {
-        version->Add(new wxStaticText(version->GetStaticBox(), wxID_ANY, tr(label)), 0,
+        version->Add(new wxStaticText(version->GetStaticBox(), wxID_ANY, groupConfigTr(label)), 0,
                      wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
         wxSpinCtrl* spin = makeSpin(version->GetStaticBox(), std::max<int>(kMaximumVersion, value), value);
         version->Add(spin, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);

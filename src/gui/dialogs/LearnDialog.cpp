@@ -19,7 +19,7 @@ namespace zentor
 namespace
 {
 
-wxString tr(const char* text)
+wxString learnTr(const char* text)
 {
     return wxString::FromUTF8(translate(text));
 }
@@ -32,7 +32,7 @@ wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog) EVT_BUTTON(wxID_CANCEL, LearnDialo
 
             LearnDialog::LearnDialog(wxWindow* parent, Parameter& target, MIDIParamsSource& source,
                                      Inform inform)
-    : ModalDialog(parent, wxID_ANY, tr("Learning parameter..."), wxDefaultPosition, wxDefaultSize,
+    : ModalDialog(parent, wxID_ANY, learnTr("Learning parameter..."), wxDefaultPosition, wxDefaultSize,
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
       targetId(target.getId()), targetName(target.getName()), source(&source), inform(std::move(inform)),
       timer(this)
@@ -46,9 +46,9 @@ wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog) EVT_BUTTON(wxID_CANCEL, LearnDialo
     auto* main = new wxFlexGridSizer(1, 5, 5);
     main->AddGrowableCol(0);
     main->AddGrowableRow(0);
-    const wxString text = tr("Learning parameter: ") + wxString::FromUTF8(targetName) + "\n\n" +
-                          tr("Use the slider/knob/button on your MIDI controller") + "\n" +
-                          tr("that will control the parameter");
+    const wxString text = learnTr("Learning parameter: ") + wxString::FromUTF8(targetName) + "\n\n" +
+                          learnTr("Use the slider/knob/button on your MIDI controller") + "\n" +
+                          learnTr("that will control the parameter");
     main->Add(new StaticText(this, wxID_ANY, text), 1, wxALL, 5);
 
     auto* pair = new wxFlexGridSizer(2, 5, 5);
@@ -56,7 +56,7 @@ wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog) EVT_BUTTON(wxID_CANCEL, LearnDialo
     if (cc)
         cc->setLearnCCType(0);
     typeChoice = new Choice(this, kCCTypeChoiceId, wxDefaultPosition, wxDefaultSize, 0, nullptr);
-    pair->Add(new StaticText(this, wxID_ANY, tr("CC Type")), 1, wxALL, 5);
+    pair->Add(new StaticText(this, wxID_ANY, learnTr("CC Type")), 1, wxALL, 5);
     typeChoice->Append(ccTypeItems());
     if (cc)
     {
@@ -67,7 +67,7 @@ wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog) EVT_BUTTON(wxID_CANCEL, LearnDialo
     pair->Add(typeChoice, 1, wxALL, 5);
     main->Add(pair, 1, wxALL, 5);
     main->Add(new wxStaticLine(this, wxID_ANY), 1, wxEXPAND);
-    main->Add(new wxButton(this, wxID_CANCEL, tr("Cancel")), 1, wxALIGN_CENTER | wxALL, 5);
+    main->Add(new wxButton(this, wxID_CANCEL, learnTr("Cancel")), 1, wxALIGN_CENTER | wxALL, 5);
     SetSizerAndFit(main);
 }
 

@@ -18,7 +18,7 @@ namespace zentor
 namespace
 {
 
-wxString tr(const char* text)
+wxString linksTr(const char* text)
 {
     return wxString::FromUTF8(translate(text));
 }
@@ -41,7 +41,7 @@ Parameter* findEnd(const std::string& uid, uint64_t serial, int32_t id)
 
 ParameterLinksManagementDialog::ParameterLinksManagementDialog(wxWindow* parent,
                                                                const ParameterLinkList& given)
-    : ModalDialog(parent, tr("Parameter links"), true, -1, -1, 500, 500,
+    : ModalDialog(parent, linksTr("Parameter links"), true, -1, -1, 500, 500,
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
 {
     auto* outer = new wxFlexGridSizer(1, 0, 0);
@@ -51,7 +51,7 @@ ParameterLinksManagementDialog::ParameterLinksManagementDialog(wxWindow* parent,
 
     linkList =
         new wxListCtrl(this, LinkList, wxDefaultPosition, wxSize(400, 100), wxLC_REPORT | wxLC_SINGLE_SEL);
-    linkList->InsertColumn(0, tr("Links"), wxLIST_FORMAT_LEFT, 400);
+    linkList->InsertColumn(0, linksTr("Links"), wxLIST_FORMAT_LEFT, 400);
     for (const ParameterLinkPair& pair : given)
     {
         auto endOf = [](const Parameter* parameter)
@@ -75,16 +75,16 @@ ParameterLinksManagementDialog::ParameterLinksManagementDialog(wxWindow* parent,
     }
     outer->Add(linkList, 1, wxEXPAND | wxLEFT | wxRIGHT, 15);
 
-    auto* remove = new wxButton(this, RemoveButton, tr("Remove"));
+    auto* remove = new wxButton(this, RemoveButton, linksTr("Remove"));
     remove->Enable(false);
     outer->Add(remove, 0, wxALIGN_CENTER | wxALL, 5);
     outer->Add(new wxStaticLine(this, wxID_ANY), 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(this, wxID_OK, tr("OK"));
+    auto* ok = new wxButton(this, wxID_OK, linksTr("OK"));
     ok->SetDefault();
     buttons->Add(ok, 0, wxLEFT | wxRIGHT, 6);
-    buttons->Add(new wxButton(this, wxID_CANCEL, tr("Cancel")), 0, wxLEFT | wxRIGHT, 6);
+    buttons->Add(new wxButton(this, wxID_CANCEL, linksTr("Cancel")), 0, wxLEFT | wxRIGHT, 6);
     outer->Add(buttons, 0, wxALIGN_CENTER | wxALL, 10);
 
     SetSizer(outer);

@@ -23,7 +23,7 @@ constexpr int kMinimumVoices = 1;
 constexpr int kMaximumVoices = 128;
 constexpr int kDefaultVoices = 12;
 
-wxString tr(const char* text)
+wxString polyphonyTr(const char* text)
 {
     return wxString::FromUTF8(translate(text));
 }
@@ -39,7 +39,7 @@ wxBEGIN_EVENT_TABLE(PolyphonyConfigDialog, ModalDialog) EVT_MENU(wxID_OK, Polyph
                         wxEND_EVENT_TABLE()
 
                             PolyphonyConfigDialog::PolyphonyConfigDialog(wxWindow* parent, Trunel& module)
-    : ModalDialog(parent, wxID_ANY, tr("Polyphonic Adapter")), moduleId(module.getUID())
+    : ModalDialog(parent, wxID_ANY, polyphonyTr("Polyphonic Adapter")), moduleId(module.getUID())
 {
     auto* panel = new wxPanel(this);
     applySkinBackground(panel);
@@ -47,9 +47,9 @@ wxBEGIN_EVENT_TABLE(PolyphonyConfigDialog, ModalDialog) EVT_MENU(wxID_OK, Polyph
     sizer->AddGrowableCol(0);
     sizer->AddGrowableRow(0);
 
-    auto* unpolyphonize = new ZButton(panel, unpolyphonizeId, tr("UnPolyphonize"), false);
-    auto* cancel = new ZButton(panel, wxID_CANCEL, tr("Cancel"), false);
-    auto* ok = new ZButton(panel, wxID_OK, tr("OK"), false);
+    auto* unpolyphonize = new ZButton(panel, unpolyphonizeId, polyphonyTr("UnPolyphonize"), false);
+    auto* cancel = new ZButton(panel, wxID_CANCEL, polyphonyTr("Cancel"), false);
+    auto* ok = new ZButton(panel, wxID_OK, polyphonyTr("OK"), false);
 
     int32_t voiceCount = kDefaultVoices;
     int32_t protection = 0;
@@ -67,7 +67,10 @@ wxBEGIN_EVENT_TABLE(PolyphonyConfigDialog, ModalDialog) EVT_MENU(wxID_OK, Polyph
 
     auto* form = new wxGridSizer(4, 2, 5, 5);
     auto label = [&](const char* text)
-    { form->Add(new StaticText(panel, wxID_ANY, tr(text)), 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL); };
+    {
+        form->Add(new StaticText(panel, wxID_ANY, polyphonyTr(text)), 0,
+                  wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL);
+    };
     label("Number of voices: ");
     voices = new wxSpinCtrl(panel, voicesId, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
                             kMinimumVoices, kMaximumVoices, 0);
@@ -75,14 +78,16 @@ wxBEGIN_EVENT_TABLE(PolyphonyConfigDialog, ModalDialog) EVT_MENU(wxID_OK, Polyph
     form->Add(voices, 0, wxEXPAND);
 
     label("Note protection: ");
-    const wxString protections[] = {tr("None"), tr("All"), tr("Lowest"), tr("Highest")};
+    const wxString protections[] = {polyphonyTr("None"), polyphonyTr("All"), polyphonyTr("Lowest"),
+                                    polyphonyTr("Highest")};
     noteProtection = new Choice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 4, protections);
     noteProtection->SetSelection(protection);
     form->Add(noteProtection, 0, wxEXPAND);
 
     label("Stealing priority: ");
-    const wxString priorities[] = {tr("Arbitrary"), tr("Quietest"), tr("Closest to new"), tr("Oldest"),
-                                   tr("Newest")};
+    const wxString priorities[] = {polyphonyTr("Arbitrary"), polyphonyTr("Quietest"),
+                                   polyphonyTr("Closest to new"), polyphonyTr("Oldest"),
+                                   polyphonyTr("Newest")};
     stealingPriority = new Choice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, 5, priorities);
     stealingPriority->SetSelection(stealing);
     form->Add(stealingPriority, 0, wxEXPAND);

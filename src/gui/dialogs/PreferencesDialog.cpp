@@ -25,7 +25,7 @@ wxString text(const std::string& utf8)
     return wxString::FromUTF8(utf8);
 }
 
-wxString tr(const char* english)
+wxString preferencesTr(const char* english)
 {
     return text(translate(english));
 }
@@ -104,7 +104,7 @@ DirSelectorPrefField::DirSelectorPrefField(PrefPane* pane, const std::string& la
 {
     auto* sizer = new wxFlexGridSizer(1, 5, 5);
     sizer->AddGrowableCol(0);
-    button = new DirButton(panel, tr("Add Folder"));
+    button = new DirButton(panel, preferencesTr("Add Folder"));
     textBox = new TextBox(panel, wxID_ANY, text(setting.initial));
     button->setTextBox(textBox);
     sizer->Add(button, 0);
@@ -305,7 +305,7 @@ UIPane::UIPane(wxWindow* parent, PreferencesServices& services)
     skinField = new ChoicePrefField(this, translate("Skin: "), model.skin);
     addField(skinField);
     addField(new ChoicePrefField(this, translate("Cable styles: "), model.cableStyle));
-    auto* install = new wxButton(this, installSkinsId, tr("Install skins"));
+    auto* install = new wxButton(this, installSkinsId, preferencesTr("Install skins"));
     install->Bind(wxEVT_BUTTON, &UIPane::onInstallSkins, this);
     addControl(std::string(), install);
 }
@@ -347,8 +347,8 @@ wxBEGIN_EVENT_TABLE(PrefDialog, ModalDialog) EVT_MENU(wxID_OK, PrefDialog::onApp
     inner->Add(notebook, 1, wxEXPAND | wxALL, 5);
     sizer->Add(inner, 1, wxEXPAND | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    auto* apply = new ZButton(panel, wxID_OK, tr("Apply"), false);
-    auto* cancel = new ZButton(panel, wxID_CANCEL, tr("Cancel"), false);
+    auto* apply = new ZButton(panel, wxID_OK, preferencesTr("Apply"), false);
+    auto* cancel = new ZButton(panel, wxID_CANCEL, preferencesTr("Cancel"), false);
     buttons->Add(apply, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     buttons->Add(cancel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 5);
@@ -401,7 +401,7 @@ void PrefDialog::onClose(wxCloseEvent&)
 
 PrefDialog* makePreferencesDialog(wxWindow* parent, PreferencesServices& services)
 {
-    auto* dialog = new PrefDialog(parent, wxID_ANY, tr("Preferences"), *services.store);
+    auto* dialog = new PrefDialog(parent, wxID_ANY, preferencesTr("Preferences"), *services.store);
     wxNotebook* book = dialog->getNotebook();
     auto* dsp = new DSPPane(book, services);
     auto* ui = new UIPane(book, services);
@@ -427,7 +427,7 @@ wxBEGIN_EVENT_TABLE(SkinInstallDialog, ModalDialog) EVT_BUTTON(wxID_OK, SkinInst
 
             SkinInstallDialog::SkinInstallDialog(wxWindow* parent, const std::vector<std::string>& skinNames,
                                                  const std::vector<InstallTarget>& targets)
-    : ModalDialog(parent, wxID_ANY, tr("Skins Install"))
+    : ModalDialog(parent, wxID_ANY, preferencesTr("Skins Install"))
 {
     auto* panel = new wxPanel(this);
     applySkinBackground(panel);
@@ -439,13 +439,13 @@ wxBEGIN_EVENT_TABLE(SkinInstallDialog, ModalDialog) EVT_BUTTON(wxID_OK, SkinInst
     wxArrayString choices;
     for (const InstallTarget& target : targets)
         choices.Add(text(target.label));
-    radio = new wxRadioBox(panel, wxID_ANY, tr("Install for"), wxDefaultPosition, wxSize(150, 100), choices,
-                           1, wxRA_SPECIFY_COLS);
+    radio = new wxRadioBox(panel, wxID_ANY, preferencesTr("Install for"), wxDefaultPosition, wxSize(150, 100),
+                           choices, 1, wxRA_SPECIFY_COLS);
     sizer->Add(radio, 0, wxEXPAND | wxALL, 5);
     sizer->Add(new wxStaticLine(panel), 0, wxEXPAND | wxALL, 5);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new ZButton(panel, wxID_OK, tr("OK"), false), 0, wxALL, 5);
-    buttons->Add(new ZButton(panel, wxID_CANCEL, tr("Cancel"), false), 0, wxALL, 5);
+    buttons->Add(new ZButton(panel, wxID_OK, preferencesTr("OK"), false), 0, wxALL, 5);
+    buttons->Add(new ZButton(panel, wxID_CANCEL, preferencesTr("Cancel"), false), 0, wxALL, 5);
     sizer->Add(buttons, 0, wxALIGN_RIGHT);
     panel->SetSizer(sizer);
     sizer->SetSizeHints(this);

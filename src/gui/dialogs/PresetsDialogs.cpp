@@ -22,7 +22,7 @@ namespace zentor
 namespace
 {
 
-wxString tr(const std::string& text)
+wxString presetsTr(const std::string& text)
 {
     return wxString::FromUTF8(translate(text));
 }
@@ -91,8 +91,8 @@ void layOut(wxDialog& dialog, wxPanel& panel, wxListCtrl& list, wxWindow& button
     grid->Add(top, 1, wxEXPAND);
     grid->Add(new wxStaticLine(&panel), 0, wxEXPAND);
     auto* closing = new wxBoxSizer(wxHORIZONTAL);
-    closing->Add(new ZButton(&panel, wxID_OK, tr("OK"), false), 0, wxALL, 5);
-    closing->Add(new ZButton(&panel, wxID_CANCEL, tr("Cancel"), false), 0, wxALL, 5);
+    closing->Add(new ZButton(&panel, wxID_OK, presetsTr("OK"), false), 0, wxALL, 5);
+    closing->Add(new ZButton(&panel, wxID_CANCEL, presetsTr("Cancel"), false), 0, wxALL, 5);
     grid->Add(closing, 0, wxALIGN_CENTER);
     panel.SetSizer(grid);
     auto* whole = new wxBoxSizer(wxVERTICAL);
@@ -115,15 +115,15 @@ constexpr long kDialogStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX;
 } // namespace
 
 PresetsDialog::PresetsDialog(wxWindow* parent, Trunel& module)
-    : ModalDialog(parent, wxID_ANY, tr("Presets"), wxDefaultPosition, wxDefaultSize, kDialogStyle),
+    : ModalDialog(parent, wxID_ANY, presetsTr("Presets"), wxDefaultPosition, wxDefaultSize, kDialogStyle),
       moduleId(module.getUID()), moduleSerial(serialOf(module))
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     applySkinBackground(panel);
     list = new wxListCtrl(panel, listId, wxDefaultPosition, wxSize(250, 200), wxLC_REPORT);
-    list->InsertColumn(0, tr("Preset Name"), wxLIST_FORMAT_LEFT, 120);
-    list->InsertColumn(1, tr("Read Only"), wxLIST_FORMAT_LEFT, 120);
-    auto* toggle = new ZButton(panel, toggleId, tr("Toggle Read-Only"), false);
+    list->InsertColumn(0, presetsTr("Preset Name"), wxLIST_FORMAT_LEFT, 120);
+    list->InsertColumn(1, presetsTr("Read Only"), wxLIST_FORMAT_LEFT, 120);
+    auto* toggle = new ZButton(panel, toggleId, presetsTr("Toggle Read-Only"), false);
     layOut(*this, *panel, *list, *toggle);
 
     const Trunel::PresetList& presets = module.getPresets();
@@ -243,14 +243,15 @@ void PresetsDialog::onCancel(wxCommandEvent&)
 }
 
 DeletePresetsDialog::DeletePresetsDialog(wxWindow* parent, Trunel& module)
-    : ModalDialog(parent, wxID_ANY, tr("Delete Presets"), wxDefaultPosition, wxDefaultSize, kDialogStyle),
+    : ModalDialog(parent, wxID_ANY, presetsTr("Delete Presets"), wxDefaultPosition, wxDefaultSize,
+                  kDialogStyle),
       moduleId(module.getUID()), moduleSerial(serialOf(module))
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     applySkinBackground(panel);
     list = new wxListCtrl(panel, listId, wxDefaultPosition, wxSize(130, 200), wxLC_REPORT);
-    list->InsertColumn(0, tr("Preset Name"), wxLIST_FORMAT_LEFT, 120);
-    auto* remove = new ZButton(panel, deleteId, tr("Delete"), false);
+    list->InsertColumn(0, presetsTr("Preset Name"), wxLIST_FORMAT_LEFT, 120);
+    auto* remove = new ZButton(panel, deleteId, presetsTr("Delete"), false);
     layOut(*this, *panel, *list, *remove);
 
     const Trunel::PresetList& presets = module.getPresets();

@@ -20,7 +20,7 @@ namespace zentor
 namespace
 {
 
-wxString tr(const char* english)
+wxString rewireTr(const char* english)
 {
     return wxString::FromUTF8(translate(english));
 }
@@ -29,7 +29,7 @@ wxString tr(const char* english)
 
 ReWireDevicesConfigGUI::ReWireDevicesConfigGUI(wxWindow* parent, const wxPoint& position, const wxSize& size,
                                                long style, ReWireDirectory& directory, PreferenceStore& store)
-    : wxFrame(parent, wxID_ANY, tr("ReWire Devices"), position, size, style & ~wxRESIZE_BORDER,
+    : wxFrame(parent, wxID_ANY, rewireTr("ReWire Devices"), position, size, style & ~wxRESIZE_BORDER,
               "ReWireDevicesConfigGUI"),
       directory(directory), store(store)
 {
@@ -38,29 +38,30 @@ ReWireDevicesConfigGUI::ReWireDevicesConfigGUI(wxWindow* parent, const wxPoint& 
     applySkinBackground(panel);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
 
-    auto* devicesBox = new wxStaticBoxSizer(wxVERTICAL, panel, tr("Devices"));
+    auto* devicesBox = new wxStaticBoxSizer(wxVERTICAL, panel, rewireTr("Devices"));
     list = new wxListCtrl(devicesBox->GetStaticBox(), listId, wxDefaultPosition, wxDefaultSize,
                           wxLC_REPORT | wxLC_SINGLE_SEL | wxSUNKEN_BORDER);
-    list->InsertColumn(0, tr("Name"), wxLIST_FORMAT_LEFT, 200);
+    list->InsertColumn(0, rewireTr("Name"), wxLIST_FORMAT_LEFT, 200);
     devicesBox->Add(list, 1, wxEXPAND);
     row->Add(devicesBox, 1, wxEXPAND | wxALL, 5);
     row->AddSpacer(10);
 
-    auto* properties = new wxStaticBoxSizer(wxVERTICAL, panel, tr("Properties"));
+    auto* properties = new wxStaticBoxSizer(wxVERTICAL, panel, rewireTr("Properties"));
     wxWindow* box = properties->GetStaticBox();
     auto* grid = new wxFlexGridSizer(2, 5, 5);
-    grid->Add(new StaticText(box, wxID_ANY, tr("Audio Outputs")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new StaticText(box, wxID_ANY, rewireTr("Audio Outputs")), 0, wxALIGN_CENTER_VERTICAL);
     audio = new TextBox(box, wxID_ANY, "0");
     grid->Add(audio, 0, wxEXPAND);
-    grid->Add(new StaticText(box, wxID_ANY, tr("MIDI Inputs")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new StaticText(box, wxID_ANY, rewireTr("MIDI Inputs")), 0, wxALIGN_CENTER_VERTICAL);
     midi = new TextBox(box, wxID_ANY, "0");
     grid->Add(midi, 0, wxEXPAND);
-    grid->Add(new StaticText(box, wxID_ANY, tr("Auto Launch/Close Program")), 0, wxALIGN_CENTER_VERTICAL);
+    grid->Add(new StaticText(box, wxID_ANY, rewireTr("Auto Launch/Close Program")), 0,
+              wxALIGN_CENTER_VERTICAL);
     autoLaunch = new CheckBox(box, wxID_ANY, wxEmptyString);
     autoLaunch->SetValue(true);
     grid->Add(autoLaunch, 0);
     properties->Add(grid, 0, wxEXPAND | wxALL, 5);
-    applyButton = new ZButton(box, applyId, tr("Apply"), false);
+    applyButton = new ZButton(box, applyId, rewireTr("Apply"), false);
     properties->Add(applyButton, 0, wxALIGN_RIGHT | wxALL, 5);
     row->Add(properties, 1, wxEXPAND | wxALL, 5);
     panel->SetSizer(row);

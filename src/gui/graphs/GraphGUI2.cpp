@@ -24,11 +24,11 @@ namespace zentor
 namespace
 {
 
-constexpr int32_t kAudioFile = 1560000;
+constexpr int32_t kGraph2AudioFile = 1560000;
 constexpr int32_t kLength = 1560002;
 constexpr int32_t kFade = 1560003;
 
-wxString nameOf(const Parameter* parameter)
+wxString graph2NameOf(const Parameter* parameter)
 {
     return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
 }
@@ -151,8 +151,8 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     outer->AddGrowableRow(1);
     outer->AddGrowableCol(0);
     auto* grid = new wxFlexGridSizer(6, 5, 5);
-    Parameter* fileParameter = module.getParameter(kAudioFile);
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    Parameter* fileParameter = module.getParameter(kGraph2AudioFile);
+    grid->Add(new StaticText(this, wxID_ANY, graph2NameOf(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     if (fileParameter)
         file = static_cast<MediaPoolChoice*>(
             createMediaPoolControl(this, fileId, module, *fileParameter, *this, this));
@@ -165,7 +165,7 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     Bind(wxEVT_MENU, &GraphGUI2::onSelectFiles, this, selectId);
 
     Parameter* length = module.getParameter(kLength);
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(length)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, graph2NameOf(length)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     slider = new Slider(this, sliderId, sliderPosition(length), 0, 255);
     slider->setControlListener(this);
     slider->Bind(wxEVT_SLIDER, &GraphGUI2::onSlider, this);
@@ -177,7 +177,7 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     grid->Add(field, 1, wxEXPAND);
 
     Parameter* fadeParameter = module.getParameter(kFade);
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(fadeParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, graph2NameOf(fadeParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     fade = new CheckBox(this, fadeId, wxEmptyString);
     bool fadeOn = false;
     if (fadeParameter)
@@ -209,7 +209,7 @@ GraphGUI2::~GraphGUI2()
 Parameter* GraphGUI2::getControlParameter(int controlId)
 {
     if (controlId == fileId)
-        return module.getParameter(kAudioFile);
+        return module.getParameter(kGraph2AudioFile);
     if (controlId == sliderId || controlId == fieldId)
         return module.getParameter(kLength);
     if (controlId == fadeId)
@@ -280,7 +280,7 @@ void GraphGUI2::refreshParameters(const std::set<int32_t>& parameterIds)
             graph->pointChanged(id);
             lastPoint = id;
         }
-        else if (id == kAudioFile && file)
+        else if (id == kGraph2AudioFile && file)
             file->refreshFromParameter();
         else if (id == kLength)
             showLength();

@@ -22,7 +22,7 @@ constexpr int32_t kFreeze = 0;
 constexpr int32_t kActivity = 1;
 constexpr int32_t kClear = 2;
 
-wxString nameOf(const Parameter* parameter)
+wxString monitorNameOf(const Parameter* parameter)
 {
     return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
 }
@@ -45,7 +45,7 @@ MIDIMonitorGUI::MIDIMonitorGUI(Trunel& module, wxWindow* window)
     grid->AddGrowableRow(1);
 
     const Parameter* frozen = module.getParameter(kFreeze);
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(frozen)), 1, wxALL | wxALIGN_RIGHT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, monitorNameOf(frozen)), 1, wxALL | wxALIGN_RIGHT, 5);
     freeze = new CheckBox(this, freezeId, wxEmptyString);
     bool on = false;
     if (frozen)
@@ -54,7 +54,7 @@ MIDIMonitorGUI::MIDIMonitorGUI(Trunel& module, wxWindow* window)
     grid->Add(freeze, 1, wxALL, 5);
 
     const Parameter* lines = module.getParameter(kActivity);
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(lines)), 1, wxALL | wxALIGN_RIGHT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, monitorNameOf(lines)), 1, wxALL | wxALIGN_RIGHT, 5);
     activity = new TextBox(this, activityId, wxEmptyString, wxDefaultPosition, wxSize(300, 190),
                            wxTE_MULTILINE | wxTE_RICH);
     activity->SetDefaultStyle(activityStyle);
@@ -62,8 +62,8 @@ MIDIMonitorGUI::MIDIMonitorGUI(Trunel& module, wxWindow* window)
         showActivity();
     grid->Add(activity, 1, wxALL | wxEXPAND, 5);
 
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(module.getParameter(kClear))), 1, wxALL | wxALIGN_RIGHT,
-              5);
+    grid->Add(new StaticText(this, wxID_ANY, monitorNameOf(module.getParameter(kClear))), 1,
+              wxALL | wxALIGN_RIGHT, 5);
     clear = new ZButton(this, clearId, wxString::FromUTF8(translate("Send command")), false);
     grid->Add(clear, 1, wxALL, 5);
 

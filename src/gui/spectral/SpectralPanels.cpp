@@ -39,7 +39,7 @@ wxString text(const std::string& literal)
     return wxString::FromUTF8(translate(literal));
 }
 
-int binsOf(const Trunel& module)
+int spectralBinsOf(const Trunel& module)
 {
     const DSPInfo* dsp = module.getDSPInfo();
     return dsp ? int(dsp->bins) : 0;
@@ -56,7 +56,7 @@ const wxPen& colourPen(int colour)
 ContainedGUI* makeSpectralPanel(const std::string& panelName, Trunel& module, wxWindow* window)
 {
     auto* curves = dynamic_cast<SpectralCurves*>(&module);
-    if (!curves || binsOf(module) <= 0)
+    if (!curves || spectralBinsOf(module) <= 0)
         return nullptr;
     if (panelName == "SpectralGraphGUI")
         return new SpectralGraphGUI(module, *curves, window);
@@ -69,7 +69,7 @@ ContainedGUI* makeSpectralPanel(const std::string& panelName, Trunel& module, wx
 
 SpectralToolPanel::SpectralToolPanel(Trunel& module, SpectralCurves& curves, wxWindow* window, bool decibels)
     : wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(500, 400), wxTAB_TRAVERSAL | wxNO_BORDER),
-      module(module), curves(curves), frame(window), bins(binsOf(module)), decibelTools(decibels)
+      module(module), curves(curves), frame(window), bins(spectralBinsOf(module)), decibelTools(decibels)
 {
     if (auto* container = dynamic_cast<GUIContainer*>(window))
         bar = container->getToolBar();

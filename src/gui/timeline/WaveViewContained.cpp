@@ -22,7 +22,7 @@ namespace zentor
 namespace
 {
 
-wxString nameOf(const Parameter* parameter)
+wxString waveNameOf(const Parameter* parameter)
 {
     return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
 }
@@ -151,7 +151,7 @@ void WaveViewContained::buildRows(wxWindow* frame, GUIContainer* container, Pane
     if (valueModule)
     {
         const Parameter* value = valueModule->getParameter(kValue);
-        rows[0]->addControl(new StaticText(rows[0], wxID_ANY, nameOf(value)));
+        rows[0]->addControl(new StaticText(rows[0], wxID_ANY, waveNameOf(value)));
         text = new TextBox(rows[0], ids.next(), valueTextOf(value), wxDefaultPosition, wxSize(120, 22),
                            wxTE_PROCESS_ENTER);
         rows[0]->addControl(text);
@@ -163,7 +163,7 @@ void WaveViewContained::buildRows(wxWindow* frame, GUIContainer* container, Pane
     else
     {
         const Parameter* interpolation = bufferModule->getParameter(kInterpolation);
-        rows[0]->addControl(new StaticText(rows[0], wxID_ANY, nameOf(interpolation)));
+        rows[0]->addControl(new StaticText(rows[0], wxID_ANY, waveNameOf(interpolation)));
         wxArrayString choices;
         if (interpolation)
             for (const std::string& entry : interpolation->getChoices())
@@ -175,20 +175,20 @@ void WaveViewContained::buildRows(wxWindow* frame, GUIContainer* container, Pane
 
         rows[1] = makeRow(frame);
         Parameter* path = bufferModule->getParameter(kFile);
-        rows[1]->addControl(new StaticText(rows[1], wxID_ANY, nameOf(path)));
+        rows[1]->addControl(new StaticText(rows[1], wxID_ANY, waveNameOf(path)));
         file = new FileSelectorPanel(rows[1], ids.next(), path, false);
         if (path)
             file->setFileName(path->getTextValue());
         rows[1]->addWindow(file);
         const Parameter* save = bufferModule->getParameter(kSave);
-        rows[1]->addControl(new StaticText(rows[1], wxID_ANY, nameOf(save)));
+        rows[1]->addControl(new StaticText(rows[1], wxID_ANY, waveNameOf(save)));
         send = rows[1]->addButton(
             new ZButton(rows[1], ids.next(), wxString::FromUTF8(translate("Send command")), false));
         send->Enable(save && save->isEnabled());
         for (int which = 0; which < 2; ++which)
         {
             const Parameter* flag = bufferModule->getParameter(kFirstFlag + which);
-            checks[which] = new CheckBox(rows[1], ids.next(), nameOf(flag));
+            checks[which] = new CheckBox(rows[1], ids.next(), waveNameOf(flag));
             checks[which]->SetValue(boolOf(flag));
             rows[1]->addControl(checks[which]);
         }

@@ -5,6 +5,10 @@
 // its text preselected; OK sets the entered text, empty or unchanged too,
 // and tells the listener (window id, new text). GUI thread only.
 
+// The native label first: the generic one's header keeps it out when it
+// comes first, for every later file of the same compile.
+#include <wx/stattext.h>
+
 #include <wx/generic/stattextg.h>
 
 #include <string>

@@ -31,9 +31,9 @@ namespace zentor
 namespace
 {
 
-constexpr int32_t kFileSelector = 7;
-constexpr int32_t kToggleButton = 9;
-constexpr char kFileMethod[] = "audiofile_set";
+constexpr int32_t kStreamerFileSelector = 7;
+constexpr int32_t kStreamerToggleButton = 9;
+constexpr char kStreamerFileMethod[] = "audiofile_set";
 constexpr char kSeekMethod[] = "audiofile_seek";
 constexpr uint32_t kReadFlags = StreamedAudioFileRead::kLoadFirst | StreamedAudioFileRead::kLoadLast |
                                 StreamedAudioFileRead::kReleaseAfterUse |
@@ -53,12 +53,12 @@ AudioFileStreamer::AudioFileStreamer(int outputs)
     addAudioOutputs(int32_t(outputCount));
     setCapabilityFlags(getCapabilityFlags() & ~TrunelFlags::RandomizeMutate);
 
-    Parameter& file = addText(ParameterAudioFile, "Audio File").control(kFileSelector).parameter();
+    Parameter& file = addText(ParameterAudioFile, "Audio File").control(kStreamerFileSelector).parameter();
     file.setAttribute("fileOperation", "load");
     file.setAttribute("fileType", "audio");
     file.setAttribute("isFilename", "1");
     file.setEnabled(true);
-    Parameter& play = addToggle(ParameterPlay, "Play").control(kToggleButton).parameter();
+    Parameter& play = addToggle(ParameterPlay, "Play").control(kStreamerToggleButton).parameter();
     play.addChoices({"Start", "Stop"});
     play.setStrictBool(true);
     Parameter& home = addToggle(ParameterHome, "Home").control(GuiType::Button).parameter();
@@ -551,7 +551,7 @@ void AudioFileStreamer::tick(uint64_t samplePosition, bool beforeBlock)
 void AudioFileStreamer::getOSCMethods(std::vector<std::string>& methods)
 {
     Trunel::getOSCMethods(methods);
-    methods.push_back(kFileMethod);
+    methods.push_back(kStreamerFileMethod);
     methods.push_back(kSeekMethod);
 }
 
@@ -559,7 +559,7 @@ bool AudioFileStreamer::getOSCMethodDescription(const std::string& method, std::
 {
     if (Trunel::getOSCMethodDescription(method, help))
         return true;
-    if (method == kFileMethod)
+    if (method == kStreamerFileMethod)
         help = "Set the audio file to play (use no parameter to clear the file):\n[string]";
     else if (method == kSeekMethod)
         help = "Seek to a specific frame in the audio file:\n[int]";
@@ -571,7 +571,7 @@ bool AudioFileStreamer::getOSCMethodDescription(const std::string& method, std::
 void AudioFileStreamer::oscCallback(const std::string& address, const OSCArgumentList& arguments)
 {
     const std::string method = oscMethodName(address);
-    if (method == kFileMethod)
+    if (method == kStreamerFileMethod)
     {
         Parameter* file = getParameter(ParameterAudioFile);
         if (arguments.empty())

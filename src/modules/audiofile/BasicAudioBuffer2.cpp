@@ -28,11 +28,11 @@ namespace zentor
 namespace
 {
 
-constexpr double kDefaultSizeMs = 5000.0;
+constexpr double kBuffer2DefaultSizeMs = 5000.0;
 // The generic panel's file selector.
-constexpr int32_t kFileSelector = 7;
+constexpr int32_t kBuffer2FileSelector = 7;
 constexpr char kSizeMethod[] = "buffersize_set";
-constexpr char kFileMethod[] = "filename_set";
+constexpr char kBuffer2FileMethod[] = "filename_set";
 constexpr char kClearMethod[] = "buffer_clear";
 
 } // namespace
@@ -85,7 +85,7 @@ BasicAudioBuffer2::BasicAudioBuffer2(unsigned int channels, bool ex)
         .range(0.00001, 360000.0)
         .step(0.01)
         .decimals(6)
-        .defaultValue(kDefaultSizeMs)
+        .defaultValue(kBuffer2DefaultSizeMs)
         .control(GuiType::Textbox);
     addChoice(
         ParameterInterpolation, "Interpolation",
@@ -94,7 +94,7 @@ BasicAudioBuffer2::BasicAudioBuffer2(unsigned int channels, bool ex)
         .mirror(interpolation);
     addInteger(ParameterInPoint, "In Point").range(0, 2147483646);
     addInteger(ParameterOutPoint, "Out Point").range(1, 2147483647).defaultValue(1);
-    Parameter& file = addText(ParameterFile, "File").control(kFileSelector).parameter();
+    Parameter& file = addText(ParameterFile, "File").control(kBuffer2FileSelector).parameter();
     file.setAttribute("fileOperation", "save");
     file.setAttribute("fileType", "audio");
     file.setAttribute("isDisabled", "1");
@@ -235,7 +235,8 @@ void BasicAudioBuffer2::resizeBuffer()
     if (!dsp)
         return;
     double v = 0.0;
-    if (!readSizeParameter(*this, ParameterSize, allocatedMs > 0.0f ? allocatedMs : float(kDefaultSizeMs), v))
+    if (!readSizeParameter(*this, ParameterSize,
+                           allocatedMs > 0.0f ? allocatedMs : float(kBuffer2DefaultSizeMs), v))
         return;
     const uint32_t n = samplesForMs(v, dsp->samplesPerMs);
     const int32_t before = sampleCount.load(std::memory_order_acquire);
@@ -437,7 +438,7 @@ void BasicAudioBuffer2::getOSCMethods(std::vector<std::string>& methods)
 {
     Trunel::getOSCMethods(methods);
     methods.push_back(kSizeMethod);
-    methods.push_back(kFileMethod);
+    methods.push_back(kBuffer2FileMethod);
     methods.push_back(kClearMethod);
 }
 
@@ -447,7 +448,7 @@ bool BasicAudioBuffer2::getOSCMethodDescription(const std::string& method, std::
         return true;
     if (method == kSizeMethod)
         help = "Set the buffer size for recording (in ms) :\n[float|int]";
-    else if (method == kFileMethod)
+    else if (method == kBuffer2FileMethod)
         help = "Set the filename for recording:\n[string]";
     else if (method == kClearMethod)
         help = "Clear the buffer";
@@ -474,7 +475,7 @@ void BasicAudioBuffer2::oscCallback(const std::string& address, const OSCArgumen
             fireParameterUpdate(size, true);
         }
     }
-    else if (method == kFileMethod)
+    else if (method == kBuffer2FileMethod)
     {
         if (arguments.empty() || arguments[0].kind != OSCArgument::String)
             return;

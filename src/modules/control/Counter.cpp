@@ -12,7 +12,7 @@ namespace zentor
 
 namespace
 {
-constexpr double largestFloat = 3.4028234663852886e38;
+constexpr double counterLargestFloat = 3.4028234663852886e38;
 } // namespace
 
 Counter::Counter()
@@ -22,14 +22,14 @@ Counter::Counter()
     addAudioInputs(2);
     addAudioOutputs(1);
     addNumber(ParameterMinValue, "Min Value")
-        .range(-largestFloat, largestFloat)
+        .range(-counterLargestFloat, counterLargestFloat)
         .step(0.01)
         .decimals(0)
         .defaultValue(1.0)
         .control(GuiType::Textbox)
         .hidden();
     addNumber(ParameterMaxValue, "Max Value")
-        .range(-largestFloat, largestFloat)
+        .range(-counterLargestFloat, counterLargestFloat)
         .step(0.01)
         .decimals(0)
         .defaultValue(16.0)

@@ -14,7 +14,7 @@ namespace zentor
 
 namespace
 {
-const std::vector<std::string>& operatorChoices()
+const std::vector<std::string>& unaryOperatorChoices()
 {
     static const std::vector<std::string> choices = {"INVERSION",
                                                      "RECIPROCAL",
@@ -45,7 +45,7 @@ const std::vector<std::string>& operatorChoices()
     return choices;
 }
 
-const char* const operatorLabels[UnaryOperator::OperatorCount] = {
+const char* const unaryOperatorLabels[UnaryOperator::OperatorCount] = {
     "Inv",   "Reciprocal", "Abs",         "Floor",       "Ceil",       "Square", "Cube",
     "Sqrt",  "Exp",        "Log",         "Log 10",      "Sin",        "Cos",    "Tan",
     "Asin",  "Acos",       "Atan",        "Sinh",        "Cosh",       "Tanh",   "Logical Not",
@@ -83,8 +83,8 @@ UnaryOperator::UnaryOperator()
     addAudioInputs(1);
     addAudioOutputs(1);
     keepChoiceTexts(
-        addChoice(ParameterOperator, "Operator", operatorChoices()).decimals(0).mirror(op).parameter(),
-        operatorChoices());
+        addChoice(ParameterOperator, "Operator", unaryOperatorChoices()).decimals(0).mirror(op).parameter(),
+        unaryOperatorChoices());
     addToggle(ParameterClip, "Clip out of [-1;1]").mirror(clip);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
@@ -95,7 +95,7 @@ void UnaryOperator::parameterUpdate(int32_t id, Parameter* parameter)
     if (id != ParameterOperator)
         return;
     const int32_t index = op.load();
-    setName(index >= 0 && index < OperatorCount ? translate(operatorLabels[index]) : getName());
+    setName(index >= 0 && index < OperatorCount ? translate(unaryOperatorLabels[index]) : getName());
 }
 
 float UnaryOperator::apply(int32_t index, float x)

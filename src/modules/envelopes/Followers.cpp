@@ -11,7 +11,7 @@ namespace zentor
 namespace
 {
 
-const double logOnePercent = std::log(0.01);
+const double followerLogOnePercent = std::log(0.01);
 
 // Keeps a silent level out of the denormal range.
 double flushed(double level)
@@ -28,7 +28,7 @@ double millisecondsToSamples(const DSPInfo* dsp, double milliseconds)
 
 double lagCoefficient(double samples)
 {
-    return std::exp(logOnePercent / samples);
+    return std::exp(followerLogOnePercent / samples);
 }
 
 // --- EnvelopeFollower ---

@@ -21,8 +21,8 @@ namespace zentor
 namespace
 {
 
-constexpr int32_t kFileSelector = 7;
-constexpr int32_t kToggleButton = 9;
+constexpr int32_t kRecorderFileSelector = 7;
+constexpr int32_t kRecorderToggleButton = 9;
 constexpr size_t kLongestPoolPath = 511;
 
 } // namespace
@@ -37,10 +37,10 @@ MIDIFileRecorder::MIDIFileRecorder() : takeLock("TMFR"), carried(new CarriedBloc
     events.reserve(kInitialEventRoom);
     signatures.reserve(kInitialSignatureRoom);
 
-    Parameter& file = addText(ParameterFile, "File").control(kFileSelector).parameter();
+    Parameter& file = addText(ParameterFile, "File").control(kRecorderFileSelector).parameter();
     file.setExposed(false);
     file.setSaved(false);
-    Parameter& record = addToggle(ParameterRecording, "Recording").control(kToggleButton).parameter();
+    Parameter& record = addToggle(ParameterRecording, "Recording").control(kRecorderToggleButton).parameter();
     record.addChoices({"Start", "Stop"});
     record.setSaved(false);
     record.setStrictBool(true);

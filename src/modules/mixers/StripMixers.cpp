@@ -17,10 +17,10 @@ namespace zentor
 namespace
 {
 
-const double quarterPi = std::atan(1.0);
-const double halfPi = 2.0 * std::atan(1.0);
-const double pi = 4.0 * std::atan(1.0);
-const double sqrtTen = std::pow(10.0, 0.5);
+const double stripQuarterPi = std::atan(1.0);
+const double stripHalfPi = 2.0 * std::atan(1.0);
+const double stripPi = 4.0 * std::atan(1.0);
+const double stripSqrtTen = std::pow(10.0, 0.5);
 constexpr char kSetStripName[] = "MIXER_setStripName_";
 constexpr char kRefreshAll[] = "UI_CONTAINED_MIXERGUI_StripNames_Refresh_All";
 constexpr char kRefreshStrip[] = "UI_CONTAINED_MIXERGUI_StripNames_Refresh_";
@@ -49,9 +49,11 @@ Mixer::Mixer(uint16_t stripCount, uint16_t stripChannels, bool hasSolo, bool has
     for (int32_t s = 0; s < strips; ++s)
     {
         const std::string number = std::to_string(s + 1);
-        NumberDeclaration pan =
-            addNumber(4 * s, translate("Pan Channel ") + number).range(0.0, halfPi).step(0.01).decimals(3);
-        pan.defaultValue(quarterPi);
+        NumberDeclaration pan = addNumber(4 * s, translate("Pan Channel ") + number)
+                                    .range(0.0, stripHalfPi)
+                                    .step(0.01)
+                                    .decimals(3);
+        pan.defaultValue(stripQuarterPi);
         if (!hasPan)
             pan.hidden();
         addToggle(4 * s + 1, translate("Mute Channel ") + number);
@@ -59,7 +61,7 @@ Mixer::Mixer(uint16_t stripCount, uint16_t stripChannels, bool hasSolo, bool has
         if (!hasSolo)
             solo.hidden();
         addNumber(4 * s + 3, translate("Volume Channel ") + number)
-            .range(0.0, sqrtTen)
+            .range(0.0, stripSqrtTen)
             .step(0.01)
             .decimals(3)
             .unit("dB")
@@ -67,7 +69,7 @@ Mixer::Mixer(uint16_t stripCount, uint16_t stripChannels, bool hasSolo, bool has
             .defaultValue(1.0);
     }
     NumberDeclaration master = addNumber(4 * strips, "Master Volume")
-                                   .range(0.0, sqrtTen)
+                                   .range(0.0, stripSqrtTen)
                                    .step(0.01)
                                    .decimals(3)
                                    .unit("dB")
@@ -408,9 +410,9 @@ void MixerStereoOut::formatPanValue(double value, std::string& out)
 {
     if (value == 0.0)
         out = translate("Left");
-    else if (std::fabs(value - quarterPi) <= 1e-6)
+    else if (std::fabs(value - stripQuarterPi) <= 1e-6)
         out = translate("Center");
-    else if (value >= halfPi - 1e-6)
+    else if (value >= stripHalfPi - 1e-6)
         out = translate("Right");
     else
         out = doubleToString(value);
@@ -505,13 +507,13 @@ void MixerITUOut::nameChannels()
 
 void MixerITUOut::computePanGains(float pan, float* targets) const
 {
-    fiveSpeakerGains(-(4.0 * double(pan) - pi), targets);
+    fiveSpeakerGains(-(4.0 * double(pan) - stripPi), targets);
 }
 
 void MixerITUOut::formatPanValue(double value, std::string& out)
 {
     // + 0.0: the centre reads 0.0, not -0.0.
-    out = doubleToString(-(4.0 * value - pi) * 180.0 / pi + 0.0);
+    out = doubleToString(-(4.0 * value - stripPi) * 180.0 / stripPi + 0.0);
 }
 
 void MixerITUOut::mixFrames(uint32_t first, uint32_t last, const float* const* pan, const float* volume,

@@ -18,7 +18,7 @@ namespace
 {
 
 constexpr char kSetAddressCommand[] = "OSCE_setAddress";
-constexpr char kAddressSetMethod[] = "address_set";
+constexpr char kExtractorAddressSetMethod[] = "address_set";
 
 } // namespace
 
@@ -118,14 +118,14 @@ void OSCExtractor::registerOSCAddresses()
 void OSCExtractor::getOSCMethods(std::vector<std::string>& methods)
 {
     Trunel::getOSCMethods(methods);
-    methods.push_back(kAddressSetMethod);
+    methods.push_back(kExtractorAddressSetMethod);
 }
 
 bool OSCExtractor::getOSCMethodDescription(const std::string& method, std::string& help)
 {
     if (Trunel::getOSCMethodDescription(method, help))
         return true;
-    if (method != kAddressSetMethod)
+    if (method != kExtractorAddressSetMethod)
         return false;
     help = "Set the OSC address for receiving messages:\n[string]";
     return true;
@@ -143,7 +143,7 @@ void OSCExtractor::oscCallback(const std::string& address, const OSCArgumentList
             return;
         }
     }
-    if (oscMethodName(address) != kAddressSetMethod)
+    if (oscMethodName(address) != kExtractorAddressSetMethod)
     {
         Trunel::oscCallback(address, arguments);
         return;

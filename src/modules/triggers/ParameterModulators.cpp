@@ -13,7 +13,7 @@ namespace zentor
 
 namespace
 {
-constexpr double largestFloat = 3.4028234663852886e38;
+constexpr double modulatorLargestFloat = 3.4028234663852886e38;
 } // namespace
 
 ParameterModulatorBase::ParameterModulatorBase(uint32_t outputs)
@@ -84,7 +84,7 @@ ParameterModulator::ParameterModulator(uint32_t outputs, bool trigger)
     if (trigger)
         addAudioInputs(1);
     Parameter& modulation = addNumber(ParameterModulation, "Modulation")
-                                .range(-largestFloat, largestFloat)
+                                .range(-modulatorLargestFloat, modulatorLargestFloat)
                                 .step(0.01)
                                 .decimals(3)
                                 .defaultValue(0.0)

@@ -26,7 +26,7 @@ constexpr size_t kSignalCount = sizeof(kGuardedSignals) / sizeof(kGuardedSignals
 constexpr size_t kAlternateStackSize = 64 * 1024;
 
 struct sigaction previousActions[kSignalCount];
-std::once_flag installed;
+std::once_flag handlersOnce;
 
 thread_local GuardFrame* currentFrame = nullptr;
 // Set once the handlers are installed and the thread's alternate stack is
@@ -105,7 +105,7 @@ __thread int faultRecoveryDepth = 0;
 
 void installFaultGuard()
 {
-    std::call_once(installed, installHandlers);
+    std::call_once(handlersOnce, installHandlers);
 }
 
 GuardOutcome runGuarded(void (*call)(void*), void* context, int* signalNumber)

@@ -5,8 +5,12 @@ target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE PkgConfig::TRUNEL_JACK)
 add_dependencies(${TRUNEL_TEST_TARGET} ZentorTrunel_x64)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGET_FILE:ZentorTrunel_x64>"
                                                          TRUNEL_PROGRAM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
-# A real-time JACK server and an X server: run alone.
+# A real-time JACK server and an X server: run alone. Each test starts the
+# program of its own, and mostly waits for it: two tests at a time, each in a
+# process of its own.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
+set(TRUNEL_SIDE_BY_SIDE 2)
+set(TRUNEL_SIDE_BY_SIDE_EACH TEST)
 # A slow disk for one folder, preloaded into the program (modules/diskrecorder/fixtures).
 add_dependencies(${TRUNEL_TEST_TARGET} trunel_slow_disk)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_SLOW_DISK_LIBRARY="$<TARGET_FILE:trunel_slow_disk>")

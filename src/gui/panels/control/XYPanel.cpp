@@ -33,7 +33,7 @@ float floatOf(const Parameter* parameter)
     return value;
 }
 
-bool flagOf(const Parameter* parameter)
+bool xyFlagOf(const Parameter* parameter)
 {
     bool value = false;
     if (parameter)
@@ -54,7 +54,7 @@ XYCanvas::XYCanvas(XYGUI* parent, Trunel& module)
     Bind(wxEVT_MOTION, &XYCanvas::OnMouseEvent, this);
     // A capture taken away (another window grabs the pointer) ends the drag.
     Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { dragging = false; });
-    originAtBottom = flagOf(module.getParameter(2));
+    originAtBottom = xyFlagOf(module.getParameter(2));
     setXValue(floatOf(xParameter));
     setYValue(floatOf(yParameter));
 }
@@ -179,7 +179,7 @@ XYGUI::XYGUI(Trunel& module, wxWindow* window)
     grid->Add(canvas, 0);
     const Parameter* bottom = module.getParameter(2);
     origin = new CheckBox(this, originId, wxString::FromUTF8(bottom ? bottom->getName() : std::string()));
-    origin->SetValue(flagOf(bottom));
+    origin->SetValue(xyFlagOf(bottom));
     grid->Add(origin, 0, wxALIGN_CENTER | wxLEFT, 5);
     origin->Bind(wxEVT_CHECKBOX, &XYGUI::onCommand, this);
     SetSizer(grid);
@@ -219,7 +219,7 @@ void XYGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         }
         else if (id == 2)
         {
-            const bool on = flagOf(module.getParameter(2));
+            const bool on = xyFlagOf(module.getParameter(2));
             canvas->setOriginAtBottom(on);
             origin->SetValue(on);
         }

@@ -39,8 +39,8 @@ constexpr int32_t kFile = 0;
 constexpr int32_t kMaster = 2;
 constexpr int32_t kFileAmplitude = 3;
 constexpr int32_t kInterpolation = 4;
-constexpr int32_t kNumerator = 5;
-constexpr int32_t kDenominator = 6;
+constexpr int32_t kLooperNumerator = 5;
+constexpr int32_t kLooperDenominator = 6;
 constexpr int32_t kBeats = 7;
 constexpr int32_t kTempo = 8;
 constexpr int32_t kInPoint = 9;
@@ -54,7 +54,7 @@ constexpr int32_t kUpdateLoopPoints = 15;
 // What a gain of 0 or less shows: below the decibel floor, so typing it back is refused.
 constexpr double kSilentDecibels = -99999.0;
 
-wxString text(const std::string& utf8)
+wxString looperText(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
 }
@@ -120,8 +120,8 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
     const auto label = [this](wxSizer* column, int32_t id)
     {
         const Parameter* parameter = this->module.getParameter(id);
-        column->Add(new StaticText(this, wxID_ANY, parameter ? text(parameter->getName()) : wxString()), 0,
-                    wxLEFT | wxTOP, 5);
+        column->Add(new StaticText(this, wxID_ANY, parameter ? looperText(parameter->getName()) : wxString()),
+                    0, wxLEFT | wxTOP, 5);
     };
     const auto makeChoice = [this](int32_t id, int controlId, int width, const std::string& cache = "")
     {
@@ -133,9 +133,9 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
         if (const Parameter* parameter = this->module.getParameter(id))
         {
             for (const std::string& choice : parameter->getChoices())
-                made->Append(text(choice));
+                made->Append(looperText(choice));
             if (id == kFile)
-                made->SetStringSelection(text(parameter->getTextValue()));
+                made->SetStringSelection(looperText(parameter->getTextValue()));
             else if (intOf(parameter) >= 0 && intOf(parameter) < int(made->GetCount()))
                 made->SetSelection(intOf(parameter));
         }
@@ -150,8 +150,9 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
         pair.slider =
             new Slider(this, sliderId, positionOf(parameter), 0, 255, wxDefaultPosition, wxSize(width, -1));
         pair.slider->setControlListener(this);
-        pair.field = new TextBox(this, fieldId, parameter ? text(looperValueText(*parameter)) : wxString(),
-                                 wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
+        pair.field =
+            new TextBox(this, fieldId, parameter ? looperText(looperValueText(*parameter)) : wxString(),
+                        wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
         pairs[id] = pair;
         bound[sliderId] = id;
         fields[fieldId] = id;
@@ -174,7 +175,7 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
     auto* fileRow = new wxBoxSizer(wxHORIZONTAL);
     pool = makeChoice(kFile, ids[1], 150);
     fileRow->Add(pool, 0, wxEXPAND | wxLEFT, 5);
-    add = new ZButton(this, ids[2], text(translate("Add files")), false);
+    add = new ZButton(this, ids[2], looperText(translate("Add files")), false);
     fileRow->Add(add, 0, wxLEFT, 5);
     fileGroup->Add(fileRow, 0, wxEXPAND | wxTOP, 5);
     first->Add(fileGroup, 0, wxEXPAND | wxRIGHT, 5);
@@ -189,11 +190,11 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
     auto* second = new wxBoxSizer(wxVERTICAL);
     auto* meterAndTempo = new wxBoxSizer(wxHORIZONTAL);
     auto* meter = new wxBoxSizer(wxVERTICAL);
-    meter->Add(new StaticText(this, wxID_ANY, text(translate("Meter"))), 0, wxLEFT | wxTOP, 5);
+    meter->Add(new StaticText(this, wxID_ANY, looperText(translate("Meter"))), 0, wxLEFT | wxTOP, 5);
     auto* meterRow = new wxBoxSizer(wxHORIZONTAL);
-    meterRow->Add(makeChoice(kNumerator, ids[5], 55, "looper2timsignum"), 0, wxEXPAND | wxLEFT, 5);
+    meterRow->Add(makeChoice(kLooperNumerator, ids[5], 55, "looper2timsignum"), 0, wxEXPAND | wxLEFT, 5);
     meterRow->Add(new StaticText(this, wxID_ANY, "/"), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 5);
-    meterRow->Add(makeChoice(kDenominator, ids[6], 55), 0, wxEXPAND, 5);
+    meterRow->Add(makeChoice(kLooperDenominator, ids[6], 55), 0, wxEXPAND, 5);
     meter->Add(meterRow, 0, wxEXPAND | wxTOP, 5);
     meterAndTempo->Add(meter, 0, wxEXPAND, 5);
     auto* tempo = new wxBoxSizer(wxVERTICAL);
@@ -201,7 +202,7 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
     Pair tempoField;
     const Parameter* tempoParameter = module.getParameter(kTempo);
     tempoField.field =
-        new TextBox(this, ids[7], tempoParameter ? text(looperValueText(*tempoParameter)) : wxString(),
+        new TextBox(this, ids[7], tempoParameter ? looperText(looperValueText(*tempoParameter)) : wxString(),
                     wxDefaultPosition, wxSize(60, -1), wxTE_PROCESS_ENTER);
     pairs[kTempo] = tempoField;
     fields[ids[7]] = kTempo;
@@ -212,7 +213,7 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
     second->Add(makeChoice(kMeterAdaptation, ids[12], 150), 0, wxLEFT | wxTOP, 5);
     label(second, kBeats);
     second->Add(pairRow(makePair(kBeats, ids[8], ids[9], 140), true), 0, wxALL | wxEXPAND, 5);
-    edit = new ZButton(this, ids[10], text(translate("Edit loop points")), false);
+    edit = new ZButton(this, ids[10], looperText(translate("Edit loop points")), false);
     second->Add(edit, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 5);
 
     // Column 3: interpolation, stretching, grain size, pitch.
@@ -340,7 +341,7 @@ void AudioFileLooper2GUI::onSlider(wxCommandEvent& event)
     if (!parameter || !slider)
         return;
     setParameterFromControl(&module, parameter, slider->GetValue() / 255.0, frame);
-    fieldOf(id)->ChangeValue(text(looperValueText(*parameter)));
+    fieldOf(id)->ChangeValue(looperText(looperValueText(*parameter)));
 }
 
 void AudioFileLooper2GUI::onText(wxCommandEvent& event)
@@ -375,7 +376,7 @@ void AudioFileLooper2GUI::textEntered(int32_t id)
     }
     if (!accepted)
     {
-        field->ChangeValue(text(looperValueText(*parameter)));
+        field->ChangeValue(looperText(looperValueText(*parameter)));
         return;
     }
     if (Slider* slider = sliderOf(id))
@@ -399,7 +400,7 @@ void AudioFileLooper2GUI::showPair(int32_t id)
     if (Slider* slider = sliderOf(id))
         slider->SetValue(positionOf(parameter));
     if (TextBox* field = fieldOf(id))
-        field->ChangeValue(text(looperValueText(*parameter)));
+        field->ChangeValue(looperText(looperValueText(*parameter)));
 }
 
 void AudioFileLooper2GUI::bringPoolInLine()
@@ -412,8 +413,8 @@ void AudioFileLooper2GUI::bringPoolInLine()
     if (held < names.size())
     {
         for (const std::string& name : names)
-            if (pool->FindString(text(name), true) == wxNOT_FOUND)
-                pool->Append(text(name));
+            if (pool->FindString(looperText(name), true) == wxNOT_FOUND)
+                pool->Append(looperText(name));
     }
     else if (names.size() < held)
     {
@@ -422,7 +423,7 @@ void AudioFileLooper2GUI::bringPoolInLine()
                 names.end())
                 pool->Delete(unsigned(i));
     }
-    pool->SetStringSelection(text(parameter->getTextValue()));
+    pool->SetStringSelection(looperText(parameter->getTextValue()));
 }
 
 void AudioFileLooper2GUI::refreshParameters(const std::set<int32_t>& parameterIds)
@@ -441,8 +442,8 @@ void AudioFileLooper2GUI::refreshParameters(const std::set<int32_t>& parameterId
             lastShown = id;
             break;
         case kInterpolation:
-        case kNumerator:
-        case kDenominator:
+        case kLooperNumerator:
+        case kLooperDenominator:
         case kMeterAdaptation:
         case kStretchType:
         case kUpdateLoopPoints:
@@ -487,13 +488,13 @@ void AudioFileLooper2GUI::refreshParameters(const std::set<int32_t>& parameterId
 
 void AudioFileLooper2GUI::mediaFileLoaded(const std::string&, const std::string& name)
 {
-    if (pool->FindString(text(name), true) == wxNOT_FOUND)
-        pool->Append(text(name));
+    if (pool->FindString(looperText(name), true) == wxNOT_FOUND)
+        pool->Append(looperText(name));
 }
 
 void AudioFileLooper2GUI::mediaFileUnloaded(const std::string&, const std::string& name)
 {
-    const int index = pool->FindString(text(name), true);
+    const int index = pool->FindString(looperText(name), true);
     if (index != wxNOT_FOUND)
         pool->Delete(unsigned(index));
 }
@@ -522,8 +523,8 @@ void AudioFileLooper2GUI::renewTitle(const std::string& name)
     if (!windowOpen)
         return;
     const Parameter* file = module.getParameter(kFile);
-    loopWindow->SetTitle(text((name.empty() ? module.getName() : name) + " / " +
-                              (file ? file->getTextValue() : std::string())));
+    loopWindow->SetTitle(looperText((name.empty() ? module.getName() : name) + " / " +
+                                    (file ? file->getTextValue() : std::string())));
 }
 
 void AudioFileLooper2GUI::giveWindowTheFile()

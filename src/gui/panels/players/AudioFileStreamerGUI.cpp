@@ -33,12 +33,12 @@ namespace zentor
 namespace
 {
 
-constexpr int32_t kFile = 0;
-constexpr int32_t kPlay = 1;
-constexpr int32_t kHome = 2;
+constexpr int32_t kStreamerFile = 0;
+constexpr int32_t kStreamerPlay = 1;
+constexpr int32_t kStreamerHome = 2;
 constexpr int32_t kLoop = 3;
 
-wxString text(const std::string& utf8)
+wxString streamerText(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
 }
@@ -89,7 +89,7 @@ AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamerBase& module, wxWind
     loopId = ids.next();
 
     auto* column = new wxFlexGridSizer(1, 5, 5);
-    file = new StaticText(this, fileId, text(translate("No file loaded")));
+    file = new StaticText(this, fileId, streamerText(translate("No file loaded")));
     // A long path is shortened in its middle.
     file->SetWindowStyleFlag(file->GetWindowStyleFlag() | wxST_ELLIPSIZE_MIDDLE);
     column->Add(file, 0, wxALL | wxEXPAND, 5);
@@ -114,8 +114,9 @@ AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamerBase& module, wxWind
 
     auto* options = new wxFlexGridSizer(2, 5, 5);
     Parameter* loopParameter = module.getParameter(kLoop);
-    options->Add(new StaticText(this, wxID_ANY, loopParameter ? text(loopParameter->getName()) : wxString()),
-                 1, wxALIGN_RIGHT);
+    options->Add(
+        new StaticText(this, wxID_ANY, loopParameter ? streamerText(loopParameter->getName()) : wxString()),
+        1, wxALIGN_RIGHT);
     loop = new CheckBox(this, loopId, wxEmptyString);
     loop->SetValue(valueOf(loopParameter));
     loop->setControlListener(this);
@@ -138,7 +139,7 @@ AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamerBase& module, wxWind
     if (module.getReader())
     {
         showClock(0);
-        if (Parameter* path = module.getParameter(kFile))
+        if (Parameter* path = module.getParameter(kStreamerFile))
             showFileName(path->getTextValue());
     }
     // The first idle call sets the transport for what is open now.
@@ -162,16 +163,16 @@ void AudioFileStreamerGUI::showClock(uint64_t frame)
     StreamedAudioFileRead* reader = module.getReader();
     const int64_t length = reader ? reader->getFrames() : 0;
     const std::string shown = clockText(int64_t(frame), length, reader ? reader->getSampleRate() : 0);
-    if (clock->GetLabel() != text(shown))
-        clock->SetLabel(text(shown));
+    if (clock->GetLabel() != streamerText(shown))
+        clock->SetLabel(streamerText(shown));
     if (reader)
         slider->SetValue(clockSliderPosition(int64_t(frame), length));
 }
 
 void AudioFileStreamerGUI::showFileName(const std::string& path)
 {
-    file->SetLabel(path.empty() ? text(translate("No file loaded"))
-                                : text(translate("File: ") + fileNameOf(path)));
+    file->SetLabel(path.empty() ? streamerText(translate("No file loaded"))
+                                : streamerText(translate("File: ") + fileNameOf(path)));
 }
 
 void AudioFileStreamerGUI::setStatus(const std::string& status)
@@ -223,7 +224,7 @@ void AudioFileStreamerGUI::onCommand(wxCommandEvent& event)
     else if (id == playId || id == stopId)
     {
         const bool on = id == playId;
-        if (Parameter* playing = module.getParameter(kPlay))
+        if (Parameter* playing = module.getParameter(kStreamerPlay))
         {
             playing->setValue(on);
             reportParameterChange(&module, playing);
@@ -234,7 +235,7 @@ void AudioFileStreamerGUI::onCommand(wxCommandEvent& event)
     }
     else if (id == homeId)
     {
-        if (Parameter* back = module.getParameter(kHome))
+        if (Parameter* back = module.getParameter(kStreamerHome))
         {
             back->setValue(true);
             reportParameterChange(&module, back);
@@ -279,7 +280,7 @@ void AudioFileStreamerGUI::chooseFile()
 
 void AudioFileStreamerGUI::loadFile(const std::string& path)
 {
-    Parameter* chosen = module.getParameter(kFile);
+    Parameter* chosen = module.getParameter(kStreamerFile);
     if (!chosen)
         return;
     chosen->setValue(path);
@@ -298,14 +299,14 @@ void AudioFileStreamerGUI::refreshParameters(const std::set<int32_t>& parameterI
     {
         switch (id)
         {
-        case kFile:
-            if (Parameter* path = module.getParameter(kFile))
+        case kStreamerFile:
+            if (Parameter* path = module.getParameter(kStreamerFile))
                 showFileName(path->getTextValue());
             module.panelRefreshRequest().raise();
             break;
-        case kPlay:
+        case kStreamerPlay:
         {
-            const bool on = valueOf(module.getParameter(kPlay));
+            const bool on = valueOf(module.getParameter(kStreamerPlay));
             stop->Enable(on);
             if (on)
                 play->Disable();
@@ -314,7 +315,7 @@ void AudioFileStreamerGUI::refreshParameters(const std::set<int32_t>& parameterI
             setStatus(on ? "Playing" : "Stopped");
             break;
         }
-        case kHome:
+        case kStreamerHome:
             if (!dragging)
                 showClock(0);
             break;

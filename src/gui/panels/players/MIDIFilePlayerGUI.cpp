@@ -33,23 +33,23 @@ namespace zentor
 namespace
 {
 
-constexpr int32_t kPlay = 1;
+constexpr int32_t kPlayerPlay = 1;
 constexpr int32_t kSpeed = 2;
-constexpr int32_t kLoop = 3;
-constexpr int32_t kHome = 4;
-constexpr int32_t kFile = 5;
+constexpr int32_t kPlayerLoop = 3;
+constexpr int32_t kPlayerHome = 4;
+constexpr int32_t kPlayerFile = 5;
 constexpr int32_t kFollow = 7;
 constexpr int32_t kReset = 8;
-constexpr int32_t kBoxParameters[3] = {kLoop, kFollow, kReset};
+constexpr int32_t kBoxParameters[3] = {kPlayerLoop, kFollow, kReset};
 
-wxString text(const std::string& utf8)
+wxString playerText(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
 }
 
 wxString nameOf(const Parameter* parameter)
 {
-    return parameter ? text(parameter->getName()) : wxString();
+    return parameter ? playerText(parameter->getName()) : wxString();
 }
 
 bool valueOf(const Parameter* parameter)
@@ -126,7 +126,7 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayerBase& module, wxWindow* windo
     main->Add(10, 10);
 
     auto* fileRow = new wxFlexGridSizer(3, 5, 5);
-    Parameter* fileParameter = module.getParameter(kFile);
+    Parameter* fileParameter = module.getParameter(kPlayerFile);
     fileRow->Add(new StaticText(this, wxID_ANY, nameOf(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     pool = new Choice(this, poolId, wxDefaultPosition, wxDefaultSize, 0, nullptr);
     pool->setControlListener(this);
@@ -136,15 +136,15 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayerBase& module, wxWindow* windo
     if (fileParameter)
     {
         for (const std::string& choice : fileParameter->getChoices())
-            pool->Append(text(choice));
-        pool->SetStringSelection(text(valueText(fileParameter)));
+            pool->Append(playerText(choice));
+        pool->SetStringSelection(playerText(valueText(fileParameter)));
     }
-    add = new ZButton(this, addId, text(translate("Add files")), false);
+    add = new ZButton(this, addId, playerText(translate("Add files")), false);
     fileRow->Add(add, 0, wxLEFT, 5);
     main->Add(fileRow, 0, wxLEFT | wxTOP, 5);
     main->Add(10, 10);
 
-    info = new StaticText(this, infoId, text(module.getInfoText()));
+    info = new StaticText(this, infoId, playerText(module.getInfoText()));
     main->Add(info, 1, wxEXPAND | wxLEFT, 5);
     position = new Slider(this, positionId, 0, 0, 1000);
     main->Add(position, 1, wxEXPAND | wxLEFT, 5);
@@ -156,7 +156,7 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayerBase& module, wxWindow* windo
     speedSlide = new Slider(this, speedSliderId, sliderOf(speed), 0, 255);
     speedSlide->setControlListener(this);
     speedRow->Add(speedSlide, 1, wxEXPAND, 5);
-    speedText = new TextBox(this, speedTextId, text(valueText(speed)), wxDefaultPosition, wxDefaultSize,
+    speedText = new TextBox(this, speedTextId, playerText(valueText(speed)), wxDefaultPosition, wxDefaultSize,
                             wxTE_PROCESS_ENTER);
     speedRow->Add(speedText, 1, wxEXPAND, 5);
     main->Add(speedRow, 1, wxEXPAND, 5);
@@ -225,23 +225,23 @@ void MIDIFilePlayerGUI::setStatus(const std::string& status)
 Parameter* MIDIFilePlayerGUI::getControlParameter(int controlId)
 {
     if (controlId == boxIds[0])
-        return module.getParameter(kLoop);
+        return module.getParameter(kPlayerLoop);
     if (controlId == poolId)
-        return module.getParameter(kFile);
+        return module.getParameter(kPlayerFile);
     return nullptr;
 }
 
 int MIDIFilePlayerGUI::selectedFileIndex() const
 {
     int index = 0;
-    if (const Parameter* file = module.getParameter(kFile))
+    if (const Parameter* file = module.getParameter(kPlayerFile))
         file->getValue(index);
     return index;
 }
 
 void MIDIFilePlayerGUI::updatePositionDisplay(double fraction)
 {
-    const wxString shown = text(module.getInfoText());
+    const wxString shown = playerText(module.getInfoText());
     if (info->GetLabel() != shown)
         info->SetLabel(shown);
     if (module.hasFile())
@@ -250,7 +250,7 @@ void MIDIFilePlayerGUI::updatePositionDisplay(double fraction)
 
 void MIDIFilePlayerGUI::showPlayState()
 {
-    const bool on = valueOf(module.getParameter(kPlay));
+    const bool on = valueOf(module.getParameter(kPlayerPlay));
     stop->Enable(on);
     if (on)
     {
@@ -268,7 +268,7 @@ void MIDIFilePlayerGUI::onCommand(wxCommandEvent& event)
     if (id == playId || id == stopId)
     {
         const bool on = id == playId;
-        if (Parameter* playing = module.getParameter(kPlay))
+        if (Parameter* playing = module.getParameter(kPlayerPlay))
         {
             playing->setValue(on);
             reportParameterChange(&module, playing);
@@ -279,7 +279,7 @@ void MIDIFilePlayerGUI::onCommand(wxCommandEvent& event)
     }
     else if (id == homeId)
     {
-        if (Parameter* back = module.getParameter(kHome))
+        if (Parameter* back = module.getParameter(kPlayerHome))
         {
             back->setValue(true);
             reportParameterChange(&module, back);
@@ -291,7 +291,7 @@ void MIDIFilePlayerGUI::onCommand(wxCommandEvent& event)
         speedEntered();
     else if (id == poolId)
     {
-        if (Parameter* file = module.getParameter(kFile))
+        if (Parameter* file = module.getParameter(kPlayerFile))
         {
             file->setValue(pool->GetStringSelection().utf8_string());
             reportParameterChange(&module, file);
@@ -326,7 +326,7 @@ void MIDIFilePlayerGUI::speedEntered()
         reportParameterChange(&module, speed);
     }
     else
-        speedText->ChangeValue(text(valueText(speed)));
+        speedText->ChangeValue(playerText(valueText(speed)));
     setStatus(generic::statusLine(module, *speed));
 }
 
@@ -336,7 +336,7 @@ void MIDIFilePlayerGUI::onSpeedSlider(wxCommandEvent&)
     if (!speed)
         return;
     setParameterFromControl(&module, speed, speedSlide->GetValue() * (1.0 / 255.0), frame);
-    speedText->ChangeValue(text(valueText(speed)));
+    speedText->ChangeValue(playerText(valueText(speed)));
 }
 
 void MIDIFilePlayerGUI::sliderScrolled(wxEventType type, int value)
@@ -401,7 +401,7 @@ void MIDIFilePlayerGUI::refreshParameters(const std::set<int32_t>& parameterIds)
     {
         switch (id)
         {
-        case kPlay:
+        case kPlayerPlay:
             if (selectedFileIndex() != 0)
                 showPlayState();
             break;
@@ -409,17 +409,17 @@ void MIDIFilePlayerGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         {
             const Parameter* speed = module.getParameter(kSpeed);
             speedSlide->SetValue(sliderOf(speed));
-            speedText->ChangeValue(text(valueText(speed)));
+            speedText->ChangeValue(playerText(valueText(speed)));
             break;
         }
-        case kLoop:
-            if (const Parameter* loop = module.getParameter(kLoop))
+        case kPlayerLoop:
+            if (const Parameter* loop = module.getParameter(kPlayerLoop))
             {
                 boxes[0]->Enable(loop->isEnabled());
                 boxes[0]->SetValue(valueOf(loop));
             }
             break;
-        case kFile:
+        case kPlayerFile:
         {
             const int index = selectedFileIndex();
             if (pool->GetSelection() != index && index >= 0 && index < int(pool->GetCount()))
@@ -449,11 +449,11 @@ void MIDIFilePlayerGUI::refreshParameters(const std::set<int32_t>& parameterIds)
 void MIDIFilePlayerGUI::selectPoolFile(const std::string& path)
 {
     const std::string& name = Singleton<MediaPool>::instance().getName(path);
-    const int index = name.empty() ? wxNOT_FOUND : pool->FindString(text(name), true);
+    const int index = name.empty() ? wxNOT_FOUND : pool->FindString(playerText(name), true);
     if (index == wxNOT_FOUND)
         return;
     pool->SetSelection(index);
-    if (Parameter* file = module.getParameter(kFile))
+    if (Parameter* file = module.getParameter(kPlayerFile))
     {
         file->setValue(int(index));
         module.fireParameterUpdate(file, true);
@@ -477,13 +477,13 @@ void MIDIFilePlayerGUI::dropFiles(const std::vector<std::string>& paths)
 
 void MIDIFilePlayerGUI::mediaFileLoaded(const std::string&, const std::string& name)
 {
-    if (pool->FindString(text(name), true) == wxNOT_FOUND)
-        pool->Append(text(name));
+    if (pool->FindString(playerText(name), true) == wxNOT_FOUND)
+        pool->Append(playerText(name));
 }
 
 void MIDIFilePlayerGUI::mediaFileUnloaded(const std::string&, const std::string& name)
 {
-    const int index = pool->FindString(text(name), true);
+    const int index = pool->FindString(playerText(name), true);
     if (index != wxNOT_FOUND)
         pool->Delete(unsigned(index));
 }

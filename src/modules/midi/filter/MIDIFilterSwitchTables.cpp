@@ -108,7 +108,7 @@ std::string pressureName(int32_t k)
     return formatted("%s %d", translate("Channel Pressure").c_str(), k + 1);
 }
 
-constexpr int kindOf(const MIDIEvent& event)
+constexpr int switchKindOf(const MIDIEvent& event)
 {
     return event.status >> 4;
 }
@@ -119,7 +119,7 @@ MIDICCFilter::MIDICCFilter() : MIDISwitchTableFilter("CC Filter", 128, false, co
 
 void MIDICCFilter::process()
 {
-    route([](const MIDIEvent& e) { return kindOf(e) == 0xB ? e.data1 & 0x7F : kPass; });
+    route([](const MIDIEvent& e) { return switchKindOf(e) == 0xB ? e.data1 & 0x7F : kPass; });
 }
 
 MIDIAftertouchFilter::MIDIAftertouchFilter()
@@ -129,7 +129,7 @@ MIDIAftertouchFilter::MIDIAftertouchFilter()
 
 void MIDIAftertouchFilter::process()
 {
-    route([](const MIDIEvent& e) { return kindOf(e) == 0xA ? e.data1 & 0x7F : kPass; });
+    route([](const MIDIEvent& e) { return switchKindOf(e) == 0xA ? e.data1 & 0x7F : kPass; });
 }
 
 MIDIPCFilter::MIDIPCFilter() : MIDISwitchTableFilter("PC Filter", 128, false, programName) {}
@@ -139,7 +139,7 @@ void MIDIPCFilter::process()
     route(
         [](const MIDIEvent& e)
         {
-            if (kindOf(e) != 0xC)
+            if (switchKindOf(e) != 0xC)
                 return kPass;
             return e.data1 > 127 ? kReject : int(e.data1);
         });
@@ -149,7 +149,8 @@ MIDINoteFilter::MIDINoteFilter() : MIDISwitchTableFilter("Note Filter", 128, fal
 
 void MIDINoteFilter::process()
 {
-    route([](const MIDIEvent& e) { return kindOf(e) == 0x8 || kindOf(e) == 0x9 ? e.data1 & 0x7F : kPass; });
+    route([](const MIDIEvent& e)
+          { return switchKindOf(e) == 0x8 || switchKindOf(e) == 0x9 ? e.data1 & 0x7F : kPass; });
 }
 
 MIDIChannelFilter::MIDIChannelFilter() : MIDISwitchTableFilter("Channel Filter", 16, true, channelName) {}
@@ -169,7 +170,7 @@ void MIDIChannelPressureFilter::process()
     route(
         [](const MIDIEvent& e)
         {
-            if (kindOf(e) != 0xD)
+            if (switchKindOf(e) != 0xD)
                 return kPass;
             const int amount = e.data1 & 0x7F;
             return amount < 16 ? amount : kReject;

@@ -123,7 +123,8 @@ void keepToolWindowsBelowMenuBar(wxTopLevelWindow* main)
     for (wxWindow* window : wxTopLevelWindows)
     {
         auto* tool = dynamic_cast<wxTopLevelWindow*>(window);
-        if (!tool || tool == main || tool->IsBeingDeleted() || tool->IsIconized())
+        // A window not shown yet has no place on the screen to move from.
+        if (!tool || tool == main || !tool->IsShown() || tool->IsBeingDeleted() || tool->IsIconized())
             continue;
         const wxRect now = tool->GetScreenRect();
         const ScreenRect placed =

@@ -35,8 +35,8 @@
 #include "serialization/ParserLibrary.h"
 
 #include <wx/datetime.h>
-#include <wx/debug.h>
 #include <wx/dcmemory.h>
+#include <wx/debug.h>
 #include <wx/dirdlg.h>
 #include <wx/filesys.h>
 #include <wx/fs_zip.h>

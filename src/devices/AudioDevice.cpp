@@ -572,9 +572,10 @@ bool AudioDevice::onStop()
         // Closed before it is forgotten: the callback reads it until then. A
         // callback that never returns would hold the close for good.
         int error = paNoError;
-        PaStream* closing = stream;
+        const bool closed =
+            platform::closeStreamWithin(platform::portAudioStreams(), stream, kCloseTimeoutMs, error);
         stream = nullptr;
-        if (!platform::closeStreamWithin(platform::portAudioStreams(), closing, kCloseTimeoutMs, error))
+        if (!closed)
             logErrorLine() << logName << ": closing the stream did not end within " << kCloseTimeoutMs
                            << " ms; the stream is left open";
         else if (error != paNoError)

@@ -151,8 +151,8 @@ TEST(MainMenus, TheMenusAndTheSlaveModeDifferences)
     {
         EXPECT_FALSE(findItem(*menus, 1024)->enabled);
         // Present, disabled until their windows and dialogs exist.
-        for (int id : {1002, 1003, 1019, 1004, 5007, 5008, 1058, 1059, 1060, 1028, 1051, 1031, 1015, 1016,
-                       1012, 1011, 1013, 1046, 1010, 1009, 1017, 1021, 1027, 1033, 1049})
+        for (int id : {1002, 1003, 1019, 1004, 5007, 5008, 1058, 1059, 1060, 1028, 1051, 1031, 1015,
+                       1016, 1012, 1011, 1013, 1046, 1010, 1009, 1017, 1021, 1027, 1033, 1049})
             EXPECT_TRUE(findItem(*menus, id)->enabled) << id;
         EXPECT_EQ(findItem(*menus, 1051)->kind, MenuItemKind::Check);
         EXPECT_EQ(findItem(*menus, 1031)->kind, MenuItemKind::Check);

@@ -252,6 +252,8 @@ TEST_F(ProgramGroupManager, FetchDownloadAndRemove)
     press(CatalogGUI::RemoveId);
     program.pump(300);
     EXPECT_TRUE(std::filesystem::exists(padPath));
+    manager->Raise();
+    program.pump(100);
     clickRow(manager->getLocalList(), rowNamed(manager->getLocalList(), "Pad"));
     program.answerQuestion(true);
     press(CatalogGUI::RemoveId);

@@ -254,12 +254,17 @@ std::string linksDialogOverAnotherPatch(Program& program)
     wxWindow* control = editor()->modeChoice();
     if (!control)
         return "no mode list";
-    std::string opened;
+    // The other patch is asked for while the dialog is up; it opens once the
+    // dialog's loop has ended.
+    const std::string again = program.patchesFolder() + "/modes-again.trunel";
+    std::filesystem::create_directories(program.patchesFolder());
+    std::ofstream(again) << modeLinkPatch();
+    bool asked = false;
     bool ended = false;
     program.answerDialog(
         [&](wxDialog& dialog)
         {
-            opened = program.openThroughOSC("modes-again.trunel", modeLinkPatch());
+            asked = program.sendOSC("/open", {"modes-again.trunel"});
             program.pump(300);
             auto* list =
                 dynamic_cast<wxListCtrl*>(dialog.FindWindow(ParameterLinksManagementDialog::LinkList));
@@ -275,9 +280,11 @@ std::string linksDialogOverAnotherPatch(Program& program)
                 program.click(centreOf(dialog.FindWindow(wxID_OK)));
         });
     chooseContextMenuEntry(
-        program, control, 4, [&] { return !opened.empty(); }, 8000);
+        program, control, 4, [&] { return asked; }, 8000);
+    const bool opened =
+        program.waitUntil([&] { return program.instance().getDocument()->filePath() == again; }, 10000);
     program.pump(300);
-    if (opened.empty())
+    if (!opened)
         return "the other patch did not open";
     if (!ended)
         return "the dialog stayed open over the other patch";

@@ -104,8 +104,18 @@ OSCWindows& oscWindowsOf(Program& program)
 }
 
 // Clicks the list's row with that label; false when there is none.
+// A window under the main window (a click on the canvas raised it) gets
+// nothing a click sends it: brought to the front first, as a user does.
+void bringToFront(Program& program, wxWindow* control)
+{
+    if (wxWindow* top = wxGetTopLevelParent(control))
+        top->Raise();
+    program.pump(150);
+}
+
 bool clickListRow(Program& program, wxListCtrl* list, const std::string& label)
 {
+    bringToFront(program, list);
     const long row = list->FindItem(-1, wxString::FromUTF8(label));
     if (row < 0)
         return false;
@@ -117,6 +127,7 @@ bool clickListRow(Program& program, wxListCtrl* list, const std::string& label)
 
 void setCheckBox(Program& program, CheckBox* box, bool on)
 {
+    bringToFront(program, box);
     if (box->GetValue() != on)
         program.click(centreOf(box));
     program.waitUntil([&] { return box->GetValue() == on; });

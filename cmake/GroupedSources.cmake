@@ -16,7 +16,7 @@
 # SKIP_UNITY_BUILD_INCLUSION, SKIP_PRECOMPILE_HEADERS (it must come first in
 # its compile), or options, definitions or include folders of its own.
 # Names at file level should differ between the files of a target: a group
-# whose files clash is compiled file by file (tools/group-compile, with a
+# whose files clash is compiled in parts (tools/group-compile, with a
 # note naming the clash), which takes longer than either way alone.
 
 option(TRUNEL_GROUPED_COMPILES "Compile the sources of the libraries and test programs in groups" ON)
@@ -30,7 +30,7 @@ function(trunel_group_sources target)
     message(FATAL_ERROR "trunel_group_sources(${target}) needs SIZE")
   endif()
   set_property(TARGET ${target} PROPERTY TRUNEL_GROUP_SIZE ${group_SIZE})
-  # A group that does not compile as one is compiled file by file.
+  # A group that does not compile as one is compiled in parts.
   get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
   if(NOT launcher)
     set(launcher)

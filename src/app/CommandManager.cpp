@@ -33,7 +33,7 @@ void CommandManager::buildCommands()
         {"Media Pool", wxACCEL_CTRL, 'M', MainCommand::MediaPool},
         {"Save", wxACCEL_CTRL, 'S', Save},
         {"New", wxACCEL_CTRL, 'N', New},
-        {"Group Catalog", wxACCEL_CTRL, 'G', GroupManager},
+        {"Group Catalog", wxACCEL_CTRL, 'G', MainCommand::GroupManager},
         {"Open", wxACCEL_CTRL, 'O', Open},
         {"Quit", wxACCEL_ALT, WXK_F4, Quit},
         {"Undo", wxACCEL_CTRL, 'Z', Undo},

@@ -1,4 +1,5 @@
 #include "gui/graphs/GraphGUI2.h"
+#include "gui/panels/ParameterText.h"
 
 #include "foundation/Translation.h"
 #include "gui/framework/MediaFileChooser.h"
@@ -31,14 +32,6 @@ constexpr int32_t kFade = 1560003;
 wxString graph2NameOf(const Parameter* parameter)
 {
     return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
-}
-
-wxString valueTextOf(const Parameter* parameter)
-{
-    std::string value;
-    if (parameter)
-        parameter->getValue(value);
-    return wxString::FromUTF8(value);
 }
 
 int sliderPosition(const Parameter* parameter)
@@ -170,8 +163,8 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     slider->setControlListener(this);
     slider->Bind(wxEVT_SLIDER, &GraphGUI2::onSlider, this);
     grid->Add(slider, 1, wxEXPAND);
-    field =
-        new TextBox(this, fieldId, valueTextOf(length), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    field = new TextBox(this, fieldId, parameterValueText(length), wxDefaultPosition, wxDefaultSize,
+                        wxTE_PROCESS_ENTER);
     field->Bind(wxEVT_TEXT_ENTER, &GraphGUI2::onLengthText, this);
     field->Bind(wxEVT_TEXTBOX_FOCUS_LOST, &GraphGUI2::onLengthText, this);
     grid->Add(field, 1, wxEXPAND);
@@ -233,7 +226,7 @@ void GraphGUI2::onSlider(wxCommandEvent&)
     if (!length)
         return;
     setParameterFromControl(&module, length, slider->GetValue() / 255.0, frame);
-    field->ChangeValue(valueTextOf(length));
+    field->ChangeValue(parameterValueText(length));
 }
 
 void GraphGUI2::onLengthText(wxCommandEvent& event)
@@ -246,7 +239,7 @@ void GraphGUI2::onLengthText(wxCommandEvent& event)
     if (!readIntegerBound(field->GetValue().utf8_string(), length->getUserMin(), length->getUserMax(),
                           entered))
     {
-        field->ChangeValue(valueTextOf(length));
+        field->ChangeValue(parameterValueText(length));
         return;
     }
     length->setValue(int(entered));
@@ -267,7 +260,7 @@ void GraphGUI2::showLength()
 {
     const Parameter* length = module.getParameter(kLength);
     slider->SetValue(sliderPosition(length));
-    field->ChangeValue(valueTextOf(length));
+    field->ChangeValue(parameterValueText(length));
 }
 
 void GraphGUI2::refreshParameters(const std::set<int32_t>& parameterIds)

@@ -1,4 +1,5 @@
 #include "gui/panels/BoundsPanel.h"
+#include "gui/panels/ParameterText.h"
 
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/PanelIds.h"
@@ -20,14 +21,6 @@ wxString nameOf(const Parameter* parameter)
     return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
 }
 
-wxString valueTextOf(const Parameter* parameter)
-{
-    std::string text;
-    if (parameter)
-        parameter->getValue(text);
-    return wxString::FromUTF8(text);
-}
-
 } // namespace
 
 BoundsPanel::BoundsPanel(Trunel& module, wxWindow* window, Kind kind)
@@ -42,10 +35,10 @@ BoundsPanel::BoundsPanel(Trunel& module, wxWindow* window, Kind kind)
     auto* grid = new wxFlexGridSizer(2, 5, 5);
     const Parameter* lower = module.getParameter(0);
     const Parameter* upper = module.getParameter(1);
-    fields[0] =
-        new TextBox(this, lowerId, valueTextOf(lower), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
-    fields[1] =
-        new TextBox(this, upperId, valueTextOf(upper), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+    fields[0] = new TextBox(this, lowerId, parameterValueText(lower), wxDefaultPosition, wxDefaultSize,
+                            wxTE_PROCESS_ENTER);
+    fields[1] = new TextBox(this, upperId, parameterValueText(upper), wxDefaultPosition, wxDefaultSize,
+                            wxTE_PROCESS_ENTER);
     grid->Add(new StaticText(this, wxID_ANY, nameOf(lower)), 1, wxALIGN_RIGHT | wxLEFT | wxTOP, 5);
     grid->Add(fields[0], 1, wxEXPAND | wxTOP | wxRIGHT, 5);
     grid->Add(new StaticText(this, wxID_ANY, nameOf(upper)), 1, wxALIGN_RIGHT | wxLEFT | wxTOP | wxBOTTOM, 5);
@@ -76,7 +69,7 @@ void BoundsPanel::refreshParameters(const std::set<int32_t>& parameterIds)
 {
     for (int32_t id : parameterIds)
         if (id == 0 || id == 1)
-            fields[id]->ChangeValue(valueTextOf(module.getParameter(id)));
+            fields[id]->ChangeValue(parameterValueText(module.getParameter(id)));
 }
 
 void BoundsPanel::onEntry(wxCommandEvent& event)

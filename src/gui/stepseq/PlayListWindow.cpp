@@ -16,14 +16,14 @@ namespace zentor
 
 namespace
 {
-wxString text(const std::string& utf8)
+wxString fromUtf8(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
 }
 
 wxString tr(const char* literal)
 {
-    return text(translate(literal));
+    return fromUtf8(translate(literal));
 }
 } // namespace
 
@@ -46,12 +46,12 @@ bool PlayListGrid::IsEmptyCell(int, int)
 
 wxString PlayListGrid::GetTypeName(int row, int)
 {
-    return text(playlist::typeName(row));
+    return fromUtf8(playlist::typeName(row));
 }
 
 wxString PlayListGrid::GetValue(int row, int col)
 {
-    return text(playlist::value(module, row, col));
+    return fromUtf8(playlist::value(module, row, col));
 }
 
 void PlayListGrid::SetValue(int row, int col, const wxString& value)
@@ -88,12 +88,12 @@ void PlayListGrid::SetValueAsBool(int, int, bool) {}
 
 wxString PlayListGrid::GetRowLabelValue(int row)
 {
-    return text(playlist::rowLabel(row));
+    return fromUtf8(playlist::rowLabel(row));
 }
 
 wxString PlayListGrid::GetColLabelValue(int col)
 {
-    return text(playlist::columnLabel(col));
+    return fromUtf8(playlist::columnLabel(col));
 }
 
 // --- MyGridCellAttrProvider ---
@@ -149,7 +149,7 @@ PlayListGridFrame::PlayListGridFrame(MIDIStepSequencerGUI* panel, StepSequencerP
         auto* box = new wxFlexGridSizer(1, 5, 5);
         box->Add(new StaticText(body, wxID_ANY, tr(label)), labelProportion, wxALIGN_CENTER);
         auto* field =
-            new TextBox(body, id, text(content), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+            new TextBox(body, id, fromUtf8(content), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
         box->Add(field, 0, wxALIGN_CENTER);
         row->Add(box, 0, wxEXPAND | wxALL, 5);
         return field;
@@ -231,13 +231,13 @@ void PlayListGridFrame::onClose(wxCloseEvent&)
 
 void PlayListGridFrame::onTimer(wxTimerEvent&)
 {
-    SetStatusText(text(playlist::currentEventText(module.getCurrentPlayListEntry() + 1)), 1);
+    SetStatusText(fromUtf8(playlist::currentEventText(module.getCurrentPlayListEntry() + 1)), 1);
 }
 
 void PlayListGridFrame::showBounds()
 {
-    start->ChangeValue(text(playlist::integerText(module.getPlayListStartEvent())));
-    end->ChangeValue(text(playlist::integerText(module.getPlayListEndEvent())));
+    start->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListStartEvent())));
+    end->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListEndEvent())));
 }
 
 void PlayListGridFrame::onControl(wxCommandEvent& event)
@@ -251,7 +251,7 @@ void PlayListGridFrame::onControl(wxCommandEvent& event)
         if (change.kind == playlist::LengthChange::Ignored)
             return;
         if (change.kind == playlist::LengthChange::Restored)
-            length->ChangeValue(text(playlist::integerText(long(change.before))));
+            length->ChangeValue(fromUtf8(playlist::integerText(long(change.before))));
         else if (change.after > change.before)
         {
             wxGridTableMessage message(grid->GetTable(), wxGRIDTABLE_NOTIFY_COLS_APPENDED,
@@ -269,23 +269,23 @@ void PlayListGridFrame::onControl(wxCommandEvent& event)
     }
     case StartId:
         if (!playlist::applyStart(module, start->GetValue().ToStdString(wxConvUTF8)))
-            start->ChangeValue(text(playlist::integerText(module.getPlayListStartEvent())));
+            start->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListStartEvent())));
         break;
     case EndId:
         if (!playlist::applyEnd(module, end->GetValue().ToStdString(wxConvUTF8)))
-            end->ChangeValue(text(playlist::integerText(module.getPlayListEndEvent())));
+            end->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListEndEvent())));
         break;
     case SetTempoId:
         if (playlist::applyDefaultTempo(module, tempo->GetValue().ToStdString(wxConvUTF8)))
             grid->ForceRefresh();
         else
-            tempo->ChangeValue(text(playlist::tempoText(module.getDefaultBPM())));
+            tempo->ChangeValue(fromUtf8(playlist::tempoText(module.getDefaultBPM())));
         break;
     case SetStepsId:
         if (playlist::applyDefaultSteps(module, steps->GetValue().ToStdString(wxConvUTF8)))
             grid->ForceRefresh();
         else
-            steps->ChangeValue(text(playlist::integerText(module.getDefaultNumSteps())));
+            steps->ChangeValue(fromUtf8(playlist::integerText(module.getDefaultNumSteps())));
         break;
     case ResetId:
         module.resetPlayList();

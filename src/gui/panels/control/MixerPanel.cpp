@@ -1,4 +1,5 @@
 #include "gui/panels/control/MixerPanel.h"
+#include "gui/panels/ParameterText.h"
 
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
@@ -35,14 +36,6 @@ int normalizedPosition(const Parameter* parameter, bool fader)
         return 0;
     const double t = parameter->toNormalized();
     return int(255.0 * (fader ? 1.0 - t : t));
-}
-
-bool flagOf(const Parameter* parameter)
-{
-    bool value = false;
-    if (parameter)
-        parameter->getValue(value);
-    return value;
 }
 
 } // namespace
@@ -105,7 +98,7 @@ MixerGUI::MixerGUI(Trunel& module, StripMixerModule& mixer, wxWindow* window)
             bind(4 * s, pan->GetId(), Kind::Slider, pan);
         }
         auto* mute = new CheckBox(this, firstMuteId + s, translated("Mute"));
-        mute->SetValue(flagOf(module.getParameter(4 * s + 1)));
+        mute->SetValue(parameterFlag(module.getParameter(4 * s + 1)));
         mute->setControlListener(this);
         mute->Bind(wxEVT_CHECKBOX, &MixerGUI::onCheckBox, this);
         column->Add(mute, 0, wxALIGN_CENTER);
@@ -113,7 +106,7 @@ MixerGUI::MixerGUI(Trunel& module, StripMixerModule& mixer, wxWindow* window)
         if (mixer.hasSolo())
         {
             auto* solo = new CheckBox(this, firstSoloId + s, translated("Solo"));
-            solo->SetValue(flagOf(module.getParameter(4 * s + 2)));
+            solo->SetValue(parameterFlag(module.getParameter(4 * s + 2)));
             solo->setControlListener(this);
             solo->Bind(wxEVT_CHECKBOX, &MixerGUI::onCheckBox, this);
             column->Add(solo, 0, wxALIGN_CENTER);
@@ -262,7 +255,7 @@ void MixerGUI::refreshParameters(const std::set<int32_t>& parameterIds)
             lastSlider = parameter;
         }
         else if (bound.kind == Kind::CheckBox)
-            static_cast<wxCheckBox*>(bound.window)->SetValue(flagOf(parameter));
+            static_cast<wxCheckBox*>(bound.window)->SetValue(parameterFlag(parameter));
     }
     if (lastSlider && frame && frame->GetStatusBar())
     {

@@ -1,4 +1,5 @@
 #include "gui/panels/control/TransportPanel.h"
+#include "gui/panels/ParameterText.h"
 
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
@@ -48,14 +49,6 @@ const char* const kPictures[SyncTransportGUI::ButtonCount] = {
 wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
-}
-
-bool flagOf(const Parameter* parameter)
-{
-    bool value = false;
-    if (parameter)
-        parameter->getValue(value);
-    return value;
 }
 
 int integerOf(const Parameter* parameter)
@@ -144,7 +137,7 @@ SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, w
     const Parameter* loopMode = module.getParameter(kLoopMode);
     points->Add(new StaticText(this, wxID_ANY, utf8(loopMode ? loopMode->getName() : std::string())));
     loop = new CheckBox(this, loopId, wxEmptyString);
-    loop->SetValue(flagOf(loopMode));
+    loop->SetValue(parameterFlag(loopMode));
     points->Add(loop);
     grid->Add(points, 1, wxEXPAND);
 
@@ -217,8 +210,8 @@ SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, w
     slider->Bind(wxEVT_SCROLL_CHANGED, &SyncTransportGUI::onScroll, this);
 
     // What the transport does now, not the stopped look.
-    paused = flagOf(module.getParameter(kPause));
-    showPlaying(flagOf(module.getParameter(kPlay)));
+    paused = parameterFlag(module.getParameter(kPause));
+    showPlaying(parameterFlag(module.getParameter(kPlay)));
     refreshTexts();
 }
 
@@ -385,14 +378,14 @@ void SyncTransportGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         {
         case kPlay:
         {
-            const bool playing = flagOf(parameter);
+            const bool playing = parameterFlag(parameter);
             showPlaying(playing);
             setStatus(playing ? "Playing" : "Stopped");
             break;
         }
         case kPause:
             // The value, not a flip: two changes in one idle are one state.
-            paused = flagOf(parameter);
+            paused = parameterFlag(parameter);
             setStatus(paused ? "Paused" : "Playing");
             break;
         case kBPM:
@@ -409,7 +402,7 @@ void SyncTransportGUI::refreshParameters(const std::set<int32_t>& parameterIds)
             denominator->SetSelection(integerOf(parameter));
             break;
         case kLoopMode:
-            loop->SetValue(flagOf(parameter));
+            loop->SetValue(parameterFlag(parameter));
             break;
         case kInPPQ:
         case kOutPPQ:

@@ -18,7 +18,7 @@
 set(TRUNEL_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTestsList.cmake)
 
 function(trunel_add_suite_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SERIAL_SUITES;SUITES_PER_PROCESS;SIDE_BY_SIDE;EACH" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SERIAL_SUITES;SUITES_PER_PROCESS;SIDE_BY_SIDE;EACH;FIRST" "PROPERTIES")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -34,6 +34,7 @@ if(EXISTS \"\${suite_exe}\")
     set(SUITE_GROUP [==[${arg_SUITES_PER_PROCESS}]==])
     set(SUITE_SIDE_BY_SIDE [==[${arg_SIDE_BY_SIDE}]==])
     set(SUITE_SIDE_BY_SIDE_EACH [==[${arg_EACH}]==])
+    set(SUITE_SIDE_BY_SIDE_FIRST [==[${arg_FIRST}]==])
     set(SUITE_SIDE_BY_SIDE_RUNNER [==[${CMAKE_SOURCE_DIR}/tools/run-side-by-side]==])
     set(SUITE_OUT [==[${tests_file}]==])
     include([==[${TRUNEL_SUITE_TESTS_SCRIPT}]==])

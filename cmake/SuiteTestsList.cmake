@@ -75,12 +75,16 @@ foreach(kind runs serial_runs)
     list(LENGTH members count)
     list(LENGTH suites all)
     if(count EQUAL all AND kind STREQUAL "runs" AND SUITE_SIDE_BY_SIDE GREATER 1)
-      # Every suite in a process of its own, that many at once, those of
-      # the most tests first.
+      # Every suite in a process of its own, that many at once: those
+      # SUITE_SIDE_BY_SIDE_FIRST names (the longest) first, then those of
+      # the most tests.
       set(name "${program}")
       set(ranked "")
       foreach(suite IN LISTS members)
         math(EXPR key "100000 - ${tests_${suite}}")
+        if(SUITE_SIDE_BY_SIDE_FIRST AND suite MATCHES "${SUITE_SIDE_BY_SIDE_FIRST}")
+          set(key 0)
+        endif()
         list(APPEND ranked "${key} ${suite}")
       endforeach()
       list(SORT ranked COMPARE NATURAL)

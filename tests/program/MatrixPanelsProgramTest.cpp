@@ -50,19 +50,23 @@ namespace
 constexpr double kMatrixRate = 44100.0;
 constexpr double kPitches[4] = {220.0, 330.0, 440.0, 550.0};
 
-// The amplitude of the tone at `frequency` in the samples (Goertzel).
+// The amplitude of the tone at `frequency` in the samples (Goertzel over a
+// Hann window, so that the neighbouring tones do not leak into it).
 double toneAmplitude(const std::vector<float>& samples, double frequency)
 {
     const double coefficient = 2.0 * std::cos(2.0 * M_PI * frequency / kMatrixRate);
-    double previous = 0.0, before = 0.0;
-    for (float sample : samples)
+    const double count = double(samples.size());
+    double previous = 0.0, before = 0.0, weights = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i)
     {
-        const double now = sample + coefficient * previous - before;
+        const double weight = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / count);
+        weights += weight;
+        const double now = samples[i] * weight + coefficient * previous - before;
         before = previous;
         previous = now;
     }
     const double power = previous * previous + before * before - coefficient * previous * before;
-    return 2.0 * std::sqrt(std::max(power, 0.0)) / double(samples.size());
+    return weights > 0.0 ? 2.0 * std::sqrt(std::max(power, 0.0)) / weights : 0.0;
 }
 
 std::string matrixPatch(const std::string& device)

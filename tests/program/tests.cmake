@@ -10,8 +10,10 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGE
 # An X server, a real-time JACK server and an OSC port: run alone. The
 # program starts once for many suites, as the harness means it to, in two
 # processes at once: the tests mostly wait for the program and the servers.
+# The longest suites start first, so that none ends the run alone.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
 set(TRUNEL_SIDE_BY_SIDE 2)
+set(TRUNEL_SIDE_BY_SIDE_FIRST "^(ProgramEveryEditor|ProgramEveryEditorManaged|ProgramPlugins|ProgramPatchUnderDialogs|ProgramEditorPlaces)$")
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor

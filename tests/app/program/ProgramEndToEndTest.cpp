@@ -596,8 +596,16 @@ bool environmentError(const std::string& message)
 // opens every editor it names (the patch the program saves then holds each
 // as open, the X server has a window of its title), the log names no
 // failure, and the program ends cleanly when asked to.
-TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
+// Every editor, in patches of a bounded size, a third of the patches in
+// each of three runs, so that the runs go side by side.
+class ProgramEveryEditorOpen : public ProgramEndToEnd, public ::testing::WithParamInterface<int>
 {
+};
+
+TEST_P(ProgramEveryEditorOpen, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
+{
+    constexpr size_t kShards = 3;
+    const size_t shard = size_t(GetParam());
     if (std::system("oscsend - /x i 1 > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "oscsend is not installed";
     ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
@@ -636,12 +644,15 @@ TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
             controls = 0;
         }
     const size_t kPatches = starts.size();
+    ASSERT_GT(kPatches, shard) << "no patch for this run";
     starts.push_back(types.size());
     const auto started = std::chrono::steady_clock::now();
-    for (size_t patch = 0; patch < kPatches; ++patch)
+    size_t editors = 0;
+    for (size_t patch = shard; patch < kPatches; patch += kShards)
     {
         SCOPED_TRACE("patch " + std::to_string(patch));
         const size_t first = starts[patch], last = starts[patch + 1];
+        editors += last - first;
         std::string document = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
                                "<BoardLayout xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                                "xsi:noNamespaceSchemaLocation='Trunel.xsd' scaleFactor=\"-1\">\n"
@@ -701,9 +712,13 @@ TEST_F(ProgramEndToEnd, PatchesSavedWithEveryEditorOpenOpenThemAllAndEndCleanly)
             EXPECT_FALSE(line.rfind("E:0x", 0) == 0 && !environmentError(messageOf(line))) << line;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("%zu editors in %zu patches (%zu types of thousands of controls left out) in %.1f s\n",
-                types.size(), kPatches, large, seconds);
+    std::printf(
+        "%zu of %zu editors in patches %zu, %zu + %zu, ... of %zu (%zu types of thousands of controls left "
+        "out) in %.1f s\n",
+        editors, types.size(), shard, shard, kShards, kPatches, large, seconds);
 }
+
+INSTANTIATE_TEST_SUITE_P(Thirds, ProgramEveryEditorOpen, ::testing::Values(0, 1, 2));
 
 // A WAV of 2 GB of 24-bit stereo silence, sparse on disk.
 void writeLargeWav(const std::string& path)

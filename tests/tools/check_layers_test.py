@@ -17,7 +17,8 @@ trunel_add_layer(foundation USES platform)
 trunel_add_layer(engine_records IN engine FILES DSPInfo
   USES foundation)
 trunel_add_layer(model USES engine_records)
-trunel_add_layer(engine USES model)
+trunel_add_layer(engine_shared IN engine/shared USES model)
+trunel_add_layer(engine USES engine_shared)
 # The GUI's three layers.
 trunel_add_gui_layer(gui USES engine)
 trunel_add_gui_layer(canvas USES gui)
@@ -48,7 +49,8 @@ class CheckLayersTest(unittest.TestCase):
             "engine/DSPInfo.h": '#include "foundation/Log.h"\n',
             "model/Trunel.h": '#include "engine/DSPInfo.h"\n#include "platform/os/Os.h"\n#include "Local.h"\n',
             "model/Local.h": '#include <vector>\n#include <jack/jack.h>\n#include "../foundation/Log.h"\n',
-            "engine/Clock.cpp": '#include "model/Trunel.h"\n#include <engine/DSPInfo.h>\n',
+            "engine/Clock.cpp": '#include "model/Trunel.h"\n#include <engine/DSPInfo.h>\n#include "engine/shared/Ring.h"\n',
+            "engine/shared/Ring.h": '#include "model/Trunel.h"\n',
             "app/main.cpp": '#include "engine/Clock.h"\n',
         })
         self.assertEqual((code, out), (0, ""))
@@ -74,6 +76,11 @@ class CheckLayersTest(unittest.TestCase):
              "src/canvas/Skin.cpp:1: canvas may not include app/ApplicationState.h (layer app)"),
             ("model/Parameter.cpp", '#include "gui/Knob.h"\n',
              "src/model/Parameter.cpp:1: model may not include gui/Knob.h (layer gui)"),
+            # A folder below a layer's folder, a layer of its own under it.
+            ("engine/shared/Ring.h", '#include "engine/Clock.h"\n',
+             "src/engine/shared/Ring.h:1: engine_shared may not include engine/Clock.h (layer engine)"),
+            ("foundation/Log.cpp", '#include "engine/shared/Ring.h"\n',
+             "src/foundation/Log.cpp:1: foundation may not include engine/shared/Ring.h (layer engine_shared)"),
         ]
         for path, text, message in cases:
             with self.subTest(path=path):

@@ -16,7 +16,7 @@
 #include "factory/BasicTrunelsFactory.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
-#include "modules/delays/DelayRing.h"
+#include "modules/common/DelayRing.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

@@ -47,7 +47,9 @@ endfunction()
 # Declares one layer of the core: the static library trunel_<name> of every
 # .cpp below src/<name>, or, with IN <folder> FILES <names>, of those files of
 # src/<folder> (a header and its source share a name; the folder's own layer
-# leaves them out, declared before or after the part). The library links the
+# leaves them out, declared before or after the part), or, with IN
+# <folder>/<sub> alone, of every .cpp below that folder (declared before the
+# folder's own layer). The library links the
 # layers it USES and, for the external libraries, trunel_core_libraries;
 # nothing else. trunel_<name>_links links the library whole against those
 # alone, so a call into any other layer fails to link; tools/check-layers reads
@@ -57,7 +59,13 @@ endfunction()
 function(trunel_add_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 layer "" "IN" "FILES;USES;PCH")
   set(target trunel_${name})
-  if(layer_IN)
+  if(layer_IN AND NOT layer_FILES)
+    # A folder below a layer's folder, declared before that layer, which
+    # leaves it out.
+    trunel_collect_sources(sources ${layer_IN})
+    string(REGEX REPLACE "/.*" "" top ${layer_IN})
+    set_property(GLOBAL APPEND PROPERTY TRUNEL_LAYER_PARTS_${top} ${sources})
+  elseif(layer_IN)
     set(sources)
     foreach(stem ${layer_FILES})
       if(EXISTS ${CMAKE_SOURCE_DIR}/src/${layer_IN}/${stem}.cpp)

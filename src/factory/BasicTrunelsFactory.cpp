@@ -15,7 +15,8 @@ namespace
 BuiltinModuleBinder builtInBindings()
 {
     BuiltinModuleBinder binder;
-    bindBuiltinModuleFamilies(binder);
+    if (BindModuleFamilies bind = builtinModuleFamilies())
+        bind(binder);
     return binder;
 }
 

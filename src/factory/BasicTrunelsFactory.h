@@ -24,8 +24,9 @@ namespace zentor
 class BasicTrunelsFactory : public TrunelFactory
 {
 public:
-    // The whole registry, with the classes of the module families built in.
-    // Nothing is registered yet.
+    // The whole registry, with the classes of the module families built in
+    // (those handed over, factory_binder/BuiltinModuleFamilies.h). Nothing is
+    // registered yet.
     BasicTrunelsFactory();
     // The given rows, which outlive the factory, and bindings.
     BasicTrunelsFactory(BuiltinModuleRows rows, BuiltinModuleBinder binder);

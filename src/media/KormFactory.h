@@ -11,7 +11,7 @@
 
 #include "foundation/Singleton.h"
 #include "media/AudioFileInfo.h"
-#include "media/KormAbi.h"
+#include "platform/korm/KormAbi.h"
 
 #include <cstdint>
 #include <functional>

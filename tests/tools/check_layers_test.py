@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""tools/check-layers over small trees: the includes it accepts and refuses."""
+"""tools/check-layers over small trees: the includes it accepts and refuses,
+as the include lines read (--text-only) and as the compiler resolves them."""
 
 import os
 import subprocess
@@ -16,7 +17,8 @@ trunel_add_layer(foundation USES platform)
 trunel_add_layer(engine_records IN engine FILES DSPInfo
   USES foundation)
 trunel_add_layer(model USES engine_records)
-trunel_add_layer(engine USES model)
+trunel_add_layer(engine_shared IN engine/shared USES model)
+trunel_add_layer(engine USES engine_shared)
 # The GUI's three layers.
 trunel_add_gui_layer(gui USES engine)
 trunel_add_gui_layer(canvas USES gui)
@@ -24,7 +26,7 @@ trunel_add_gui_layer(app USES canvas)
 """
 
 
-def run(files, cmake=LAYERS):
+def run(files, cmake=LAYERS, options=("--text-only",), links={}):
     with tempfile.TemporaryDirectory() as root:
         with open(os.path.join(root, "CMakeLists.txt"), "w") as f:
             f.write(cmake)
@@ -33,7 +35,9 @@ def run(files, cmake=LAYERS):
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "w") as f:
                 f.write(text)
-        done = subprocess.run([sys.executable, SCRIPT, root], capture_output=True, text=True)
+        for path, target in links.items():
+            os.symlink(target, os.path.join(root, "src", path))
+        done = subprocess.run([sys.executable, SCRIPT, root, *options], capture_output=True, text=True)
         return done.returncode, done.stdout + done.stderr
 
 
@@ -45,7 +49,8 @@ class CheckLayersTest(unittest.TestCase):
             "engine/DSPInfo.h": '#include "foundation/Log.h"\n',
             "model/Trunel.h": '#include "engine/DSPInfo.h"\n#include "platform/os/Os.h"\n#include "Local.h"\n',
             "model/Local.h": '#include <vector>\n#include <jack/jack.h>\n#include "../foundation/Log.h"\n',
-            "engine/Clock.cpp": '#include "model/Trunel.h"\n#include <engine/DSPInfo.h>\n',
+            "engine/Clock.cpp": '#include "model/Trunel.h"\n#include <engine/DSPInfo.h>\n#include "engine/shared/Ring.h"\n',
+            "engine/shared/Ring.h": '#include "model/Trunel.h"\n',
             "app/main.cpp": '#include "engine/Clock.h"\n',
         })
         self.assertEqual((code, out), (0, ""))
@@ -71,6 +76,11 @@ class CheckLayersTest(unittest.TestCase):
              "src/canvas/Skin.cpp:1: canvas may not include app/ApplicationState.h (layer app)"),
             ("model/Parameter.cpp", '#include "gui/Knob.h"\n',
              "src/model/Parameter.cpp:1: model may not include gui/Knob.h (layer gui)"),
+            # A folder below a layer's folder, a layer of its own under it.
+            ("engine/shared/Ring.h", '#include "engine/Clock.h"\n',
+             "src/engine/shared/Ring.h:1: engine_shared may not include engine/Clock.h (layer engine)"),
+            ("foundation/Log.cpp", '#include "engine/shared/Ring.h"\n',
+             "src/foundation/Log.cpp:1: foundation may not include engine/shared/Ring.h (layer engine_shared)"),
         ]
         for path, text, message in cases:
             with self.subTest(path=path):
@@ -120,6 +130,70 @@ class CheckLayersTest(unittest.TestCase):
                         "trunel_add_layer(model USES engine)\ntrunel_add_layer(engine USES model)\n")
         self.assertNotEqual(code, 0)
         self.assertIn("circle", out)
+
+
+# A tree the checker configures and the compiler reads: each layer a static
+# library of its folder's C and C++ sources.
+PROJECT = """
+cmake_minimum_required(VERSION 3.16)
+project(Small LANGUAGES C CXX)
+function(trunel_add_layer name)
+  file(GLOB_RECURSE sources ${CMAKE_SOURCE_DIR}/src/${name}/*.c ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp)
+  add_library(trunel_${name} STATIC ${sources})
+  target_include_directories(trunel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+endfunction()
+trunel_add_layer(platform)
+trunel_add_layer(foundation USES platform)
+trunel_add_layer(engine USES foundation)
+"""
+
+TREE = {
+    "platform/Os.h": "#pragma once\n",
+    "platform/Os.cpp": '#include "platform/Os.h"\n',
+    "foundation/Log.h": '#pragma once\n#include "platform/Os.h"\n',
+    "foundation/Log.cpp": '#include "foundation/Log.h"\n#include <vector>\n',
+    "engine/Device.h": '#pragma once\n#include "foundation/Log.h"\n',
+    "engine/Device.cpp": '#include "engine/Device.h"\n#include "platform/Os.h"\n',
+}
+
+
+class CompilerReadingTest(unittest.TestCase):
+    def test_the_tree_as_compiled_passes(self):
+        self.assertEqual(run(TREE, PROJECT, ()), (0, ""))
+
+    def test_every_way_past_the_include_lines_fails(self):
+        up = "src/%s: foundation may not include engine/Device.h (layer engine), as the compiler reads it"
+        log = up % "foundation/Log.h"
+        # (files added to the tree, symbolic links, the fault the compiler reading gives)
+        cases = [
+            ({"foundation/Log.h": '#pragma once\n%:include "engine/Device.h"\n'}, {}, log),
+            ({"foundation/Log.h": '#pragma once\n#/**/include "engine/Device.h"\n'}, {}, log),
+            ({"foundation/Log.h": "#pragma once\n# /* x */ include <engine/Device.h>\n"}, {}, log),
+            ({"foundation/Log.h": '#pragma once\n#include "engine/De\\\nvice.h"\n'}, {}, log),
+            ({"foundation/Log.h": '#pragma once\n#define UP "engine/Device.h"\n#include UP\n'}, {}, log),
+            # Read by a source before the same include line again: still its own fault.
+            ({"foundation/Log.cpp": '#include "engine/Device.h"\n#include "foundation/Log.h"\n',
+              "foundation/Log.h": '#pragma once\n#include "engine/Device.h"\n'}, {},
+             up % "foundation/Log.cpp"),
+            ({"foundation/Parts.inc": '#include "engine/Device.h"\n',
+              "foundation/Log.cpp": '#include "foundation/Parts.inc"\n'}, {}, up % "foundation/Parts.inc"),
+            # A header no source includes is read alone.
+            ({"foundation/Alone.hpp": '#include "engine/Device.h"\n'}, {}, up % "foundation/Alone.hpp"),
+            ({"foundation/Native.c": '#include "engine/Device.h"\n'}, {}, up % "foundation/Native.c"),
+            ({"foundation/Log.cpp": '#include "foundation/up/Device.h"\n'}, {"foundation/up": "../engine"},
+             up % "foundation/Log.cpp"),
+        ]
+        for added, links, message in cases:
+            with self.subTest(added=added, links=links):
+                code, out = run({**TREE, **added}, PROJECT, (), links)
+                self.assertEqual(code, 1, out)
+                self.assertIn(message, out.splitlines())
+
+    def test_a_file_the_compiler_cannot_read_fails(self):
+        code, out = run({**TREE, "engine/Device.cpp": '#include "engine/Missing.h"\n'}, PROJECT, ())
+        self.assertEqual(code, 1)
+        self.assertIn("Missing.h", out)
+        self.assertIn("the compiler cannot read it", out)
 
 
 if __name__ == "__main__":

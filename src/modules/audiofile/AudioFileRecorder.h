@@ -24,7 +24,7 @@
 #include "model/DataRecorder.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/common/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

@@ -17,7 +17,7 @@
 #include "media/AudioFileStreamerBase.h"
 #include "media/StreamedAudioFileRead.h"
 #include "model/Trunel.h"
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/common/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

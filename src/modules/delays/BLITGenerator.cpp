@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
-#include "modules/oscillators/Oscillators.h"
+#include "modules/common/NyquistRange.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,8 +22,8 @@
 #include "foundation/IdleListeners.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
+#include "modules/common/DelayRing.h"
 #include "modules/delays/DelayLock.h"
-#include "modules/delays/DelayRing.h"
 
 #include <atomic>
 

@@ -7,8 +7,8 @@
 #include "foundation/Time.h"
 #include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
+#include "modules/common/DelayRing.h"
 #include "modules/delays/DelayInterpolation.h"
-#include "modules/delays/DelayRing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
 #include "modules/filters/BasicFilter.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/Constants.h"
 #include "model/Parameter.h"
+#include "modules/common/NyquistRange.h"
 #include "modules/filters/Filters.h"
-#include "modules/oscillators/Oscillators.h"
 
 #include <cmath>
 

@@ -4,8 +4,8 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "model/Parameter.h"
+#include "modules/common/NyquistRange.h"
 #include "modules/filters/Filters.h"
-#include "modules/oscillators/Oscillators.h"
 
 #include <algorithm>
 #include <cmath>

@@ -21,7 +21,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "model/Trunel.h"
-#include "modules/delays/DelayRingExchange.h"
+#include "modules/common/DelayRingExchange.h"
 
 #include <atomic>
 #include <cstdint>

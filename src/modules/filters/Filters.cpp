@@ -14,9 +14,6 @@
 namespace zentor
 {
 
-const double kTwoPi = 8.0 * std::atan(1.0);
-const double kPi = 4.0 * std::atan(1.0);
-
 double limitedParameter(double value, double low, double high, double otherwise)
 {
     if (std::isnan(value))

@@ -10,11 +10,6 @@ namespace zentor
 
 class BuiltinModuleBinder;
 
-// 2 pi, as 8 atan(1).
-extern const double kTwoPi;
-// pi, as 4 atan(1).
-extern const double kPi;
-
 // A parameter's value as a coefficient takes it: within [low, high], NaN
 // giving `otherwise`. Links, OSC and files set values past a range.
 double limitedParameter(double value, double low, double high, double otherwise);

@@ -1,6 +1,7 @@
 #include "modules/mixers/CrossFaders.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/Constants.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
@@ -12,9 +13,6 @@ namespace zentor
 
 namespace
 {
-
-const double quarterPi = std::atan(1.0);
-const double halfPi = 2.0 * std::atan(1.0);
 
 // The root of a positive number; 0 for anything else.
 double root(double v)
@@ -34,7 +32,7 @@ const std::vector<std::string>& crossfadeCurveNames()
 
 bool crossfadeGains(int curve, double x, double& a, double& b)
 {
-    const double f = x / halfPi;
+    const double f = x / kHalfPi;
     switch (curve)
     {
     case 0:
@@ -75,7 +73,7 @@ RampedCrossFader::RampedCrossFader()
 {
     addAudioInputs(4);
     addAudioOutputs(2);
-    addNumber(ParameterFader, "Fader").range(0.0, halfPi).step(0.01).decimals(3).defaultValue(quarterPi);
+    addNumber(ParameterFader, "Fader").range(0.0, kHalfPi).step(0.01).decimals(3).defaultValue(kQuarterPi);
     addChoice(ParameterCurve, "Crossfade Type", crossfadeCurveNames()).decimals(0);
 }
 
@@ -89,7 +87,7 @@ void RampedCrossFader::computeGains()
     if (!crossfadeGains(curve, x, a, b))
         return;
     // cos(pi/2) is not exactly 0.
-    if ((curve == 0 || curve == 3) && x == halfPi)
+    if ((curve == 0 || curve == 3) && x == kHalfPi)
         a = 0.0;
     targets[0] = a;
     targets[1] = b;
@@ -241,7 +239,7 @@ void BasicCrossFader::process()
     for (uint32_t i = 0; i < frames; ++i)
     {
         double a = 0.0, b = 0.0;
-        crossfadeGains(c, fade[i] * halfPi, a, b);
+        crossfadeGains(c, fade[i] * kHalfPi, a, b);
         const float ga = float(a), gb = float(b);
         left[i] = gb * bLeft[i] + ga * aLeft[i];
         right[i] = gb * bRight[i] + ga * aRight[i];

@@ -1,6 +1,7 @@
 #include "modules/mixers/GainModules.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/Constants.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
@@ -14,11 +15,6 @@ namespace zentor
 
 namespace
 {
-
-const double quarterPi = std::atan(1.0);
-const double halfPi = 2.0 * std::atan(1.0);
-const double pi = 4.0 * std::atan(1.0);
-const double sqrtTen = std::pow(10.0, 0.5);
 
 // out = g x in over n frames; in may be out.
 void scaleFourWide(const float* in, float* out, float g, uint32_t n)
@@ -137,7 +133,7 @@ Gain::Gain()
     addAudioOutputs(2);
     setWritesOutputsEveryBlock();
     addNumber(0, "Amplitude")
-        .range(0.0, sqrtTen)
+        .range(0.0, kSqrtTen)
         .step(0.01)
         .decimals(3)
         .unit("dB")
@@ -283,7 +279,7 @@ Pan::Pan()
     setName("Pan");
     addAudioInputs(1);
     addAudioOutputs(2);
-    addNumber(0, "Pan").range(0.0, halfPi).step(0.01).decimals(3).defaultValue(quarterPi);
+    addNumber(0, "Pan").range(0.0, kHalfPi).step(0.01).decimals(3).defaultValue(kQuarterPi);
 }
 
 void Pan::parameterUpdate(int32_t id, Parameter* parameter)
@@ -339,7 +335,7 @@ void DIV5::parameterUpdate(int32_t id, Parameter* parameter)
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
         float gains[5];
-        fiveSpeakerGains(-(pi * getParameterNumber(0) * (1.0 / 180.0)), gains);
+        fiveSpeakerGains(-(kPi * getParameterNumber(0) * (1.0 / 180.0)), gains);
         double targets[5];
         for (int k = 0; k < 5; ++k)
             targets[k] = gains[k];

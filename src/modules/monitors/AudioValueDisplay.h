@@ -14,8 +14,8 @@
 #include "foundation/IdleListeners.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
+#include "modules/common/ClockRegistration.h"
 #include "modules/monitors/HandOver.h"
-#include "modules/triggers/ClockRegistration.h"
 
 #include <cstdint>
 #include <string>

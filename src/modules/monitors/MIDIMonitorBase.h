@@ -16,8 +16,8 @@
 #include "foundation/MIDIEvent.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
+#include "modules/common/ClockRegistration.h"
 #include "modules/monitors/HandOver.h"
-#include "modules/triggers/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

@@ -17,9 +17,9 @@
 #include "engine_records/ClockListener.h"
 #include "model/OSCModuleServices.h"
 #include "model/Trunel.h"
+#include "modules/common/ClockRegistration.h"
 #include "modules/osc/OSCSlots.h"
 #include "modules/osc/PublishedCopy.h"
-#include "modules/triggers/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

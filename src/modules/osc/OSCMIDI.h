@@ -16,8 +16,8 @@
 #include "model/MIDIEventBuffer.h"
 #include "model/OSCModuleServices.h"
 #include "model/Trunel.h"
+#include "modules/common/ClockRegistration.h"
 #include "modules/osc/DropCounter.h"
-#include "modules/triggers/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,8 +3,6 @@
 // ("com.zentor.Oscillator", ToneGenerator) and the pulse generator
 // ("com.zentor.Pulse", PulseGenerator).
 
-#include <string>
-
 namespace zentor
 {
 
@@ -12,9 +10,5 @@ class BuiltinModuleBinder;
 
 // Binds the family's classes to their registry rows. GUI thread.
 void bindOscillators(BuiltinModuleBinder& binder);
-
-// The catalog's text followed by " [0, <half the sample rate>]", the number
-// written as a standard stream writes a double: "Frequency Input (Hz) [0, 22050]".
-std::string withNyquistRange(const std::string& text, double nyquist);
 
 } // namespace zentor

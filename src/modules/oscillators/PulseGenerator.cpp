@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
-#include "modules/oscillators/Oscillators.h"
+#include "modules/common/NyquistRange.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Random.h"
 #include "model/Parameter.h"
-#include "modules/oscillators/Oscillators.h"
+#include "modules/common/NyquistRange.h"
 
 #include <immintrin.h>
 
@@ -16,7 +16,7 @@ namespace zentor
 namespace
 {
 
-constexpr double tableLength = interpolationTableLength;
+constexpr double toneTableLength = interpolationTableLength;
 
 bool isReset(float r)
 {
@@ -28,32 +28,32 @@ bool isReset(float r)
 double foldPhaseFar(double p)
 {
     // Within one table length of the range the remainder is one exact step.
-    if (p >= tableLength && p < 2.0 * tableLength)
-        return p - tableLength;
-    if (p < 0.0 && p > -tableLength)
+    if (p >= toneTableLength && p < 2.0 * toneTableLength)
+        return p - toneTableLength;
+    if (p < 0.0 && p > -toneTableLength)
         return -p;
-    p = p < 0.0 ? std::fabs(std::fmod(p, tableLength)) : std::fmod(p, tableLength);
+    p = p < 0.0 ? std::fabs(std::fmod(p, toneTableLength)) : std::fmod(p, toneTableLength);
     return std::isfinite(p) ? p : 0.0;
 }
 
 inline double foldPhase(double p)
 {
-    return p >= 0.0 && p < tableLength ? p : foldPhaseFar(p);
+    return p >= 0.0 && p < toneTableLength ? p : foldPhaseFar(p);
 }
 
 // Value path: any phase wraps into [0, 512), as adding or subtracting 512
 // until it is in range does.
 double wrapPhase(double p)
 {
-    if (p >= 0.0 && p < tableLength)
+    if (p >= 0.0 && p < toneTableLength)
         return p;
-    if (p >= tableLength && p < 2.0 * tableLength)
-        return p - tableLength;
-    if (p < 0.0 && p >= -tableLength)
-        p += tableLength;
+    if (p >= toneTableLength && p < 2.0 * toneTableLength)
+        return p - toneTableLength;
+    if (p < 0.0 && p >= -toneTableLength)
+        p += toneTableLength;
     else
-        p -= tableLength * std::floor(p / tableLength);
-    return std::isfinite(p) && p >= 0.0 && p < tableLength ? p : 0.0;
+        p -= toneTableLength * std::floor(p / toneTableLength);
+    return std::isfinite(p) && p >= 0.0 && p < toneTableLength ? p : 0.0;
 }
 
 // The fraction of a phase in cycles: the integer part dropped (toward zero);
@@ -435,7 +435,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
         const float first = f[0];
         const float* a = amplitude + start;
         float* o = out + start;
-        int within = p >= 0.0 && p < tableLength;
+        int within = p >= 0.0 && p < toneTableLength;
         if (sine && eightWide && within && first >= 0.0f && first <= nyquist && f[count - 1] == first)
         {
             // Most likely one frequency: computed and checked in one pass.
@@ -445,7 +445,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
                                  uint32_t(int64_t(increment * kSinePhaseOne + 0.5)), f, first, a, o, count))
             {
                 const double last = p + double(count) * increment;
-                p = last - tableLength * double(int32_t(last * (1.0 / tableLength)));
+                p = last - toneTableLength * double(int32_t(last * (1.0 / toneTableLength)));
                 continue;
             }
         }
@@ -498,7 +498,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
             }
             last = base;
         }
-        p = last - tableLength * double(int32_t(last * (1.0 / tableLength)));
+        p = last - toneTableLength * double(int32_t(last * (1.0 / toneTableLength)));
     }
     return p;
 }
@@ -527,21 +527,21 @@ double ToneGenerator::renderTable(double p, const WaveTablePointWide* points, co
                 continue;
             }
             double next = p + frequency[i] * step;
-            if (!(next >= 0.0 && next < tableLength))
+            if (!(next >= 0.0 && next < toneTableLength))
             {
-                if (!(next >= tableLength && next < 2.0 * tableLength))
+                if (!(next >= toneTableLength && next < 2.0 * toneTableLength))
                     break;
-                next -= tableLength;
+                next -= toneTableLength;
             }
             double q = next;
             if (WithPhaseInputs)
             {
-                q = offset[i] * tableLength + next;
-                if (!(q >= 0.0 && q < tableLength))
+                q = offset[i] * toneTableLength + next;
+                if (!(q >= 0.0 && q < toneTableLength))
                 {
-                    if (!(q >= tableLength && q < 2.0 * tableLength))
+                    if (!(q >= toneTableLength && q < 2.0 * toneTableLength))
                         break;
-                    q -= tableLength;
+                    q -= toneTableLength;
                 }
             }
             p = next;
@@ -551,7 +551,7 @@ double ToneGenerator::renderTable(double p, const WaveTablePointWide* points, co
             return p;
         // The reset, when there is one, is applied already.
         p = foldPhase(p + frequency[i] * step);
-        const double q = WithPhaseInputs ? foldPhase(offset[i] * tableLength + p) : p;
+        const double q = WithPhaseInputs ? foldPhase(offset[i] * toneTableLength + p) : p;
         out[i] = readTable(points, q) * amplitude[i];
         ++i;
     }
@@ -583,7 +583,7 @@ void ToneGenerator::computeValues()
     if (isReset(reset))
         tablePhase = 0.0;
     tablePhase = wrapPhase(tablePhase + static_cast<double>(frequency * getDSPInfo()->phaseStep512));
-    const double q = wrapPhase(offset * tableLength + tablePhase);
+    const double q = wrapPhase(offset * toneTableLength + tablePhase);
     out = readTable(points, q) * amplitude;
 }
 

@@ -18,7 +18,7 @@
 #include "media/MediaPool.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/common/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

@@ -11,8 +11,8 @@
 
 #include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
+#include "modules/common/ClockRegistration.h"
 #include "modules/spectral/SpectralSupport.h"
-#include "modules/triggers/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

@@ -25,7 +25,7 @@
 
 #include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/common/ClockRegistration.h"
 
 #include <cstdint>
 

@@ -13,7 +13,7 @@
 
 #include "engine_records/ClockListener.h"
 #include "model/Trunel.h"
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/common/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

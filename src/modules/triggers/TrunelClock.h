@@ -17,7 +17,7 @@
 #include "foundation/MusicalPosition.h"
 #include "model/IdleSubscription.h"
 #include "model/Trunel.h"
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/common/ClockRegistration.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
    points, none of which reads a format yet, so every open fails and the
    front keeps to libsndfile. Built as <program folder>/libKORM.so. */
 
-#include "media/KormAbi.h"
+#include "platform/korm/KormAbi.h"
 
 #include <stddef.h>
 

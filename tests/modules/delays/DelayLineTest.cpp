@@ -2,8 +2,8 @@
 // growth, clearing, the lock and memory that cannot be had.
 
 #include "modules/delays/DelayLine.h"
+#include "modules/common/DelayRing.h"
 #include "modules/delays/DelayInterpolation.h"
-#include "modules/delays/DelayRing.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 

@@ -3,9 +3,9 @@
 
 #include "modules/delays/MultitapDelay.h"
 #include "model/Parameter.h"
+#include "modules/common/DelayRing.h"
 #include "modules/delays/DelayInterpolation.h"
 #include "modules/delays/DelayLine.h"
-#include "modules/delays/DelayRing.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 

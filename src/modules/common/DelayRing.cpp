@@ -1,4 +1,4 @@
-#include "modules/delays/DelayRing.h"
+#include "modules/common/DelayRing.h"
 
 #include "foundation/AlignedMemory.h"
 

@@ -1,4 +1,4 @@
-#include "modules/delays/DelayRingExchange.h"
+#include "modules/common/DelayRingExchange.h"
 
 #include "foundation/Log.h"
 

@@ -1,4 +1,4 @@
-#include "modules/triggers/ClockRegistration.h"
+#include "modules/common/ClockRegistration.h"
 
 #include "engine_records/Clock.h"
 #include "engine_records/DSPInfo.h"

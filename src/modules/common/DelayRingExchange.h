@@ -10,7 +10,7 @@
 //   if (ring->size() < needed) exchange.ask(needed);
 //   exchange.serve("Comb Filter 2");       // GUI thread, idle pass
 
-#include "modules/delays/DelayRing.h"
+#include "modules/common/DelayRing.h"
 
 #include <atomic>
 #include <cstdint>

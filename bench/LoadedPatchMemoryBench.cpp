@@ -5,7 +5,9 @@
 // module. Counters (medians over the iterations, one process each):
 //   - "resident_MiB": the peak resident size from before the load to the
 //     end of the pulls, over the resident size with the empty patch;
-//   - "load_s": the wall time of the document's load.
+//   - "load_s": the wall time of the document's load;
+//   - "kept_MiB": the resident size that stays after the pulls, once the
+//     heap gave back what it could (malloc_trim), over the same.
 // The patches:
 //   - sines/1000: 1000 sine oscillators, each fed by its own frequency
 //     constant, one amplitude constant shared by all, all cabled into one
@@ -71,7 +73,8 @@ void buildPatch(PatchWriter& patch, PatchKind kind, int count)
     }
 }
 
-// In the child: [0] the resident growth, [1] the load's seconds.
+// In the child: [0] the peak resident growth, [1] the load's seconds, [2]
+// the resident growth that stays.
 bool measureLoad(const std::string& path, const std::string& emptyPath, double* result)
 {
     ReaderSetting setting(kSampleRate, kBlockSize);
@@ -108,6 +111,9 @@ bool measureLoad(const std::string& path, const std::string& emptyPath, double* 
     }
     Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
     result[0] = bench::statusBytes("VmHWM") - before;
+    // What stays once the reader's memory went back.
+    malloc_trim(0);
+    result[2] = bench::statusBytes("VmRSS") - before;
     return true;
 }
 
@@ -138,17 +144,18 @@ void loadedPatchMemory(benchmark::State& state)
         state.SkipWithError("the patch could not be written");
         return;
     }
-    std::vector<double> resident, loads;
+    std::vector<double> resident, loads, kept;
     for (auto _ : state)
     {
-        double result[2] = {0.0, 0.0};
-        if (!bench::inChild([&](double* out) { return measureLoad(path, emptyPath, out); }, result, 2))
+        double result[3] = {0.0, 0.0, 0.0};
+        if (!bench::inChild([&](double* out) { return measureLoad(path, emptyPath, out); }, result, 3))
         {
             state.SkipWithError("the patch did not load");
             break;
         }
         resident.push_back(result[0]);
         loads.push_back(result[1]);
+        kept.push_back(result[2]);
     }
     std::remove(path.c_str());
     std::remove(emptyPath.c_str());
@@ -156,6 +163,7 @@ void loadedPatchMemory(benchmark::State& state)
         return;
     state.counters["resident_MiB"] = bench::median(resident) / (1024.0 * 1024.0);
     state.counters["load_s"] = bench::median(loads);
+    state.counters["kept_MiB"] = bench::median(kept) / (1024.0 * 1024.0);
 }
 BENCHMARK(loadedPatchMemory)
     ->ArgNames({"kind", "modules"})

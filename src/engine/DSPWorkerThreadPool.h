@@ -72,9 +72,9 @@ private:
     void* mmcssHandle = nullptr;
 };
 
-// How long a thread spins before it sleeps on a wake word: twice the longest
-// of the recent waits that ended within the spin (fading by an eighth each
-// wait), at most `longest`. With restAfterOverrun, none after a wait that
+// How long a thread spins before it sleeps on a wake word: four times the
+// longest of the recent waits that ended within the spin (fading by a
+// sixteenth each wait) and a margin, at most `longest`. With restAfterOverrun, none after a wait that
 // outlasted its spin, until a wait ends within the spin it would have had.
 // One thread at a time.
 class SpinLength
@@ -90,14 +90,14 @@ public:
     {
         const bool within = waited <= length();
         overran = restAfterOverrun && !within;
-        recent -= recent / 8;
+        recent -= recent / 16;
         if (within)
             recent = std::max(recent, waited);
     }
 
 private:
-    static constexpr int64_t kMargin = 2000;
-    int64_t length() const { return std::min(longest, 2 * recent + kMargin); }
+    static constexpr int64_t kMargin = 20000;
+    int64_t length() const { return std::min(longest, 4 * recent + kMargin); }
     int64_t longest;
     int64_t recent;
     bool restAfterOverrun;

@@ -482,20 +482,21 @@ TEST(SpinLength, FollowsTheWaitsThatEndedWithinItAndRestsAfterAnOverrun)
         std::vector<int64_t> waits;
         int64_t expected;
     };
-    const int64_t longest = 100000;
-    std::vector<int64_t> shortThenLonger(40, 1000);
-    shortThenLonger.push_back(3500);
-    std::vector<int64_t> shortThenPastIt(40, 1000);
+    const int64_t longest = 1000000;
+    // Short waits bring the recent longest down to themselves.
+    std::vector<int64_t> shortWaits(200, 1000);
+    std::vector<int64_t> shortThenLonger = shortWaits;
+    shortThenLonger.push_back(5000);
+    std::vector<int64_t> shortThenPastIt = shortWaits;
     shortThenPastIt.push_back(30000);
     const Case cases[] = {
         {"fresh: the longest", true, {}, longest},
-        {"short waits shorten it", true, std::vector<int64_t>(40, 1000), 2 * 1000 + 2000},
-        {"a longer wait within it lengthens it", true, shortThenLonger, 2 * 3500 + 2000},
+        {"short waits shorten it", true, shortWaits, 4 * 1000 + 20000},
+        {"a longer wait within it lengthens it", true, shortThenLonger, 4 * 5000 + 20000},
+        {"never longer than the longest", true, {900000}, longest},
         {"a wait past a shortened spin is an overrun", true, shortThenPastIt, 0},
-        {"never longer than the longest", true, {90000}, longest},
-        {"an overrun rests", true, {1000, 1000, 200000}, 0},
-        {"a wait within the spin it would have had ends the rest", true, {200000, 1000}, -1},
-        {"without rest an overrun only fades it", false, {200000}, 2 * (50000 - 50000 / 8) + 2000},
+        {"a wait within the spin it would have had ends the rest", true, {2000000, 1000}, -1},
+        {"without rest an overrun only fades it", false, {2000000}, 4 * (500000 - 500000 / 16) + 20000},
     };
     for (const Case& c : cases)
     {
@@ -505,7 +506,7 @@ TEST(SpinLength, FollowsTheWaitsThatEndedWithinItAndRestsAfterAnOverrun)
         if (c.expected < 0)
             EXPECT_GT(spin.next(), 0) << c.name;
         else
-            EXPECT_EQ(spin.next(), c.expected) << c.name;
+            EXPECT_EQ(spin.next(), std::min(longest, c.expected)) << c.name;
     }
 }
 

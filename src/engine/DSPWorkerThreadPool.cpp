@@ -13,6 +13,7 @@
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 #include "platform/clock/PlatformClock.h"
+#include "platform/cpu/CpuInfo.h"
 #include "platform/threads/CpuRelax.h"
 #include "platform/threads/WordWait.h"
 
@@ -133,15 +134,16 @@ void PoolWorkerThread::bumpWakeWord()
 }
 
 template <class Done>
-void PoolWorkerThread::waitOnWakeWord(Done done, int64_t spinNanoseconds, uint32_t sliceMicroseconds)
+int64_t PoolWorkerThread::waitOnWakeWord(Done done, int64_t spinNanoseconds, uint32_t sliceMicroseconds)
 {
     if (done())
-        return;
-    const int64_t spinEnd = platform::performanceCounter() + spinNanoseconds;
-    while (platform::performanceCounter() < spinEnd)
+        return 0;
+    const int64_t begin = platform::performanceCounter();
+    const int64_t spinEnd = begin + spinNanoseconds;
+    for (int64_t now = begin; now < spinEnd; now = platform::performanceCounter())
     {
         if (done())
-            return;
+            return now - begin;
         cpuRelax();
     }
     // A waker bumps the word after it changed what done() reads, and looks
@@ -156,7 +158,7 @@ void PoolWorkerThread::waitOnWakeWord(Done done, int64_t spinNanoseconds, uint32
             platform::waitWhileWordEquals(wakeWord, seen, sliceMicroseconds);
         wordSleepers.fetch_sub(1, std::memory_order_seq_cst);
         if (finished)
-            return;
+            return platform::performanceCounter() - begin;
     }
 }
 
@@ -190,10 +192,12 @@ void PoolWorkerThread::serveRequests()
     int32_t longGaps = kLongGapsBeforeSleeping;
     int64_t lastPassEnd = 0;
     bool passEnded = false;
+    SpinLength gapSpin(kBackToBackSpinNanoseconds, false);
     while (true)
     {
-        waitOnWakeWord(requested, longGaps < kLongGapsBeforeSleeping ? kBackToBackSpinNanoseconds : 0,
-                       kIdleSleepMicroseconds);
+        // Without a core to spare the spin would hold up a thread with work.
+        const bool spin = longGaps < kLongGapsBeforeSleeping && spareCore.load(std::memory_order_relaxed);
+        waitOnWakeWord(requested, spin ? gapSpin.next() : 0, kIdleSleepMicroseconds);
         if (finishRequested.load(std::memory_order_acquire))
             return;
         if (priorityState.requested.load(std::memory_order_acquire))
@@ -208,6 +212,8 @@ void PoolWorkerThread::serveRequests()
                 longGaps = 0;
             else if (longGaps < kLongGapsBeforeSleeping)
                 ++longGaps;
+            if (passEnded)
+                gapSpin.record(std::max<int64_t>(gap, 0));
             runPass();
             lastPassEnd = platform::performanceCounter();
             passEnded = true;
@@ -264,7 +270,7 @@ DSPWorkerThread::FrameScratch::~FrameScratch()
 
 DSPWorkerThread::DSPWorkerThread(int32_t workerNumber, platform::WorkerScheduling& scheduling)
     : PoolWorkerThread(workerNumber, scheduling), listLock("DSWTM"), passList(new ModuleList),
-      frameScratch(new FrameScratch)
+      frameScratch(new FrameScratch), passSpin(kPassSpinNanoseconds, true)
 {
     trunels.reserve(32);
 }
@@ -405,9 +411,10 @@ void DSPWorkerThread::setTiming(double sampleRate, double blockSize)
                      std::memory_order_relaxed);
 }
 
-void DSPWorkerThread::requestPass(uint64_t stamp, int64_t now)
+void DSPWorkerThread::requestPass(uint64_t stamp, int64_t now, bool coreToSpare)
 {
     requestTime.store(now, std::memory_order_relaxed);
+    spareCore.store(coreToSpare, std::memory_order_relaxed);
     samplePosition.store(stamp, std::memory_order_relaxed);
     runner.passScheduled(stamp);
     passOutstanding.store(true, std::memory_order_seq_cst);
@@ -415,10 +422,13 @@ void DSPWorkerThread::requestPass(uint64_t stamp, int64_t now)
     bumpWakeWord();
 }
 
-void DSPWorkerThread::waitForPass()
+void DSPWorkerThread::waitForPass(bool coreToSpare)
 {
-    waitOnWakeWord([this] { return !passOutstanding.load(std::memory_order_seq_cst); }, kPassSpinNanoseconds,
-                   kPassSleepMicroseconds);
+    const int64_t waited = waitOnWakeWord([this] { return !passOutstanding.load(std::memory_order_seq_cst); },
+                                          coreToSpare ? passSpin.next() : 0, kPassSleepMicroseconds);
+    // A pass that had ended asked for no spin.
+    if (waited > 0)
+        passSpin.record(waited);
 }
 
 uint32_t DSPWorkerThread::run()
@@ -619,6 +629,7 @@ int32_t DSPWorkerThreadPool::workersForCores(unsigned physicalCores)
 bool DSPWorkerThreadPool::setNumWorkers(int32_t n)
 {
     numWorkers = n;
+    cores.store(platform::activeProcessorCount(), std::memory_order_relaxed);
     // Normal priority until the first device callback hands over its own.
     for (int32_t i = 0; i < n; ++i)
     {
@@ -642,6 +653,11 @@ DSPWorkerThread* DSPWorkerThreadPool::getWorker(int32_t n) const
 
 void DSPWorkerThreadPool::signalWorkers(uint64_t samplePosition)
 {
+    uint32_t woken = 0;
+    for (auto& [n, worker] : workers)
+        if (worker->isActive() && worker->isStarted())
+            ++woken;
+    threadsFitCores = woken + 1 <= cores.load(std::memory_order_relaxed);
     bool passRequested = false;
     int64_t now = 0;
     for (auto& [n, worker] : workers)
@@ -649,10 +665,10 @@ void DSPWorkerThreadPool::signalWorkers(uint64_t samplePosition)
         if (!worker->isActive() || !worker->isStarted())
             continue;
         // A pass never overlaps the next one, even for a driver that did not wait.
-        worker->waitForPass();
+        worker->waitForPass(threadsFitCores);
         if (!passRequested)
             now = platform::performanceCounter();
-        worker->requestPass(samplePosition, now);
+        worker->requestPass(samplePosition, now, threadsFitCores);
         passRequested = true;
     }
     // Without a pass the driving thread is the cycle's only puller.
@@ -662,7 +678,7 @@ void DSPWorkerThreadPool::signalWorkers(uint64_t samplePosition)
 void DSPWorkerThreadPool::waitForWorkers()
 {
     for (auto& [n, worker] : workers)
-        worker->waitForPass();
+        worker->waitForPass(threadsFitCores);
     Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
 }
 
@@ -687,6 +703,7 @@ void DSPWorkerThreadPool::matchPriority(const platform::ThreadScheduling& wanted
 
 void DSPWorkerThreadPool::prepareTiming(double sampleRate, double blockSize, uint32_t framesPerBlock)
 {
+    cores.store(platform::activeProcessorCount(), std::memory_order_relaxed);
     for (auto& [n, worker] : workers)
         worker->prepareTiming(sampleRate, blockSize, framesPerBlock);
 }

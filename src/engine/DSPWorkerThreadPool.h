@@ -14,9 +14,13 @@
 // Waking. Every worker has one futex word that each request to it and the
 // end of each of its passes bump: the worker sleeps on it between requests
 // and the driver sleeps on it while it waits for a pass. A worker whose
-// cycles come back to back spins a while before it sleeps. A waker enters
-// the kernel only when a thread sleeps on the word. Waking, waiting and the
-// passes take no lock and allocate nothing.
+// cycles come back to back spins a while before it sleeps, and the driver
+// spins a while on a pass: each spin as long as the last waits needed, and
+// none when the threads woken for a cycle are more than the cores they may
+// run on, or when the last wait outlasted its spin (a thread that holds the
+// work may be waiting for the core). A waker enters the kernel only when a
+// thread sleeps on the word. Waking, waiting and the passes take no lock and
+// allocate nothing.
 //
 // Lists. A DSP worker's pass reads a published copy of its module list and
 // of its frame scratch. The GUI thread edits the list under "DSWTM",
@@ -31,6 +35,7 @@
 #include "model/TrunelGroupListener.h"
 #include "platform/threads/WorkerScheduling.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -67,6 +72,38 @@ private:
     void* mmcssHandle = nullptr;
 };
 
+// How long a thread spins before it sleeps on a wake word: four times the
+// longest of the recent waits that ended within the spin (fading by a
+// sixteenth each wait) and a margin, at most `longest`. With restAfterOverrun, none after a wait that
+// outlasted its spin, until a wait ends within the spin it would have had.
+// One thread at a time.
+class SpinLength
+{
+public:
+    SpinLength(int64_t longest, bool restAfterOverrun)
+        : longest(longest), recent(longest / 2), restAfterOverrun(restAfterOverrun)
+    {
+    }
+    int64_t next() const { return overran ? 0 : length(); }
+    // A wait of `waited` nanoseconds.
+    void record(int64_t waited)
+    {
+        const bool within = waited <= length();
+        overran = restAfterOverrun && !within;
+        recent -= recent / 16;
+        if (within)
+            recent = std::max(recent, waited);
+    }
+
+private:
+    static constexpr int64_t kMargin = 20000;
+    int64_t length() const { return std::min(longest, 4 * recent + kMargin); }
+    int64_t longest;
+    int64_t recent;
+    bool restAfterOverrun;
+    bool overran = false;
+};
+
 // What both kinds of worker share: the word the thread sleeps on, its
 // number, and the finish, pass and priority requests.
 class PoolWorkerThread : public ThreadDetached
@@ -89,8 +126,10 @@ protected:
     // visible and wakes every thread sleeping on the word.
     void bumpWakeWord();
     // Returns once done() holds: spins for spinNanoseconds, then sleeps on
-    // the word in slices of sliceMicroseconds.
-    template <class Done> void waitOnWakeWord(Done done, int64_t spinNanoseconds, uint32_t sliceMicroseconds);
+    // the word in slices of sliceMicroseconds. Returns the nanoseconds it
+    // waited.
+    template <class Done>
+    int64_t waitOnWakeWord(Done done, int64_t spinNanoseconds, uint32_t sliceMicroseconds);
     // On the worker's thread until a finish is asked for: sleeps until a
     // request comes, takes a requested priority, then runs a pass when one
     // is asked for.
@@ -117,6 +156,8 @@ protected:
     std::atomic<bool> processRequested{false};
     // The performance counter when the last pass was asked for.
     std::atomic<int64_t> requestTime{0};
+    // Whether the last request left a core free for a spin.
+    std::atomic<bool> spareCore{true};
     WorkerPriority priorityState;
     uint32_t savedFloatControl = 0;
     int32_t number;
@@ -162,10 +203,12 @@ public:
     void setTiming(double sampleRate, double blockSize);
 
     // Driving thread: asks for a pass of the stamp and wakes the thread;
-    // `now` is the performance counter at the request.
-    void requestPass(uint64_t stamp, int64_t now);
-    // Driving thread: returns once no asked-for pass is left.
-    void waitForPass();
+    // `now` is the performance counter at the request. Without a core to
+    // spare the worker sleeps at once when its pass is over.
+    void requestPass(uint64_t stamp, int64_t now, bool coreToSpare = true);
+    // Driving thread: returns once no asked-for pass is left; it spins
+    // first only with a core to spare.
+    void waitForPass(bool coreToSpare = true);
 
     double getLastLoad() const { return lastLoad.load(std::memory_order_relaxed); }
     double getLoadAverage() const { return loadAverage.load(std::memory_order_relaxed); }
@@ -219,6 +262,8 @@ private:
     ParallelRunner runner;
     // A pass asked for and not yet ended; the driver sleeps on the wake word.
     std::atomic<bool> passOutstanding{false};
+    // The driver's spin on the passes (driving thread).
+    SpinLength passSpin;
 };
 
 class WorkerThread : public PoolWorkerThread
@@ -330,6 +375,11 @@ private:
     std::map<uint32_t, DSPWorkerThread*> workers;
     WorkerThread* mainWorker = nullptr;
     double overloadLevel = 1.0;
+    // The cores the process may run on (read when the workers start and
+    // when the DSP settings change), and whether the last cycle's threads,
+    // the driver's included, fit on them.
+    std::atomic<uint32_t> cores{1};
+    bool threadsFitCores = true;
 };
 
 } // namespace zentor

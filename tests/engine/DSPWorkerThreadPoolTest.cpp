@@ -410,6 +410,106 @@ TEST_F(WorkerPoolTest, AWorkerSleepsOnceItsCyclesStopOrComeFarApart)
     EXPECT_EQ(source->processCount(), int(stamp));
 }
 
+// The calling thread's processor time, in milliseconds.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// Pins the calling thread (and the threads it starts) to one processor it
+// may run on; puts the former set back at the end.
+class OneCore
+{
+public:
+    OneCore()
+    {
+        CPU_ZERO(&before);
+        sched_getaffinity(0, sizeof(before), &before);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &before))
+            {
+                CPU_SET(c, &one);
+                break;
+            }
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneCore() { sched_setaffinity(0, sizeof(before), &before); }
+
+private:
+    cpu_set_t before;
+};
+
+TEST_F(WorkerPoolTest, AWorkerWithoutASpareCoreSleepsAtOnceBetweenBackToBackPasses)
+{
+    // The worker and the driver on one core: a worker spinning between
+    // passes would take the core from the driver, which works between them.
+    OneCore pinned;
+    startPool(1);
+    auto* source = make<CountingSource>();
+    pool->assignWorker(source, 0);
+    CycleStamp stamp = 0;
+    pool->signalWorkers(++stamp);
+    pool->waitForWorkers();
+    const uint32_t worker = pool->getWorker(0)->getThreadId();
+    ASSERT_NE(worker, 0u);
+    const double before = threadRunMilliseconds(worker);
+    double driverWork = 0.0;
+    for (int n = 0; n < 100; ++n)
+    {
+        pool->signalWorkers(++stamp);
+        pool->waitForWorkers();
+        // A short gap of the driver's own work: cycles back to back.
+        const double begin = threadCpuMilliseconds();
+        while (threadCpuMilliseconds() - begin < 0.08)
+        {
+        }
+        driverWork += threadCpuMilliseconds() - begin;
+    }
+    EXPECT_LT(threadRunMilliseconds(worker) - before, driverWork / 3) << driverWork;
+    EXPECT_EQ(source->processCount(), int(stamp));
+}
+
+TEST(SpinLength, FollowsTheWaitsThatEndedWithinItAndRestsAfterAnOverrun)
+{
+    struct Case
+    {
+        const char* name;
+        bool restAfterOverrun;
+        std::vector<int64_t> waits;
+        int64_t expected;
+    };
+    const int64_t longest = 1000000;
+    // Short waits bring the recent longest down to themselves.
+    std::vector<int64_t> shortWaits(200, 1000);
+    std::vector<int64_t> shortThenLonger = shortWaits;
+    shortThenLonger.push_back(5000);
+    std::vector<int64_t> shortThenPastIt = shortWaits;
+    shortThenPastIt.push_back(30000);
+    const Case cases[] = {
+        {"fresh: the longest", true, {}, longest},
+        {"short waits shorten it", true, shortWaits, 4 * 1000 + 20000},
+        {"a longer wait within it lengthens it", true, shortThenLonger, 4 * 5000 + 20000},
+        {"never longer than the longest", true, {900000}, longest},
+        {"a wait past a shortened spin is an overrun", true, shortThenPastIt, 0},
+        {"a wait within the spin it would have had ends the rest", true, {2000000, 1000}, -1},
+        {"without rest an overrun only fades it", false, {2000000}, 4 * (500000 - 500000 / 16) + 20000},
+    };
+    for (const Case& c : cases)
+    {
+        SpinLength spin(longest, c.restAfterOverrun);
+        for (int64_t wait : c.waits)
+            spin.record(wait);
+        if (c.expected < 0)
+            EXPECT_GT(spin.next(), 0) << c.name;
+        else
+            EXPECT_EQ(spin.next(), std::min(longest, c.expected)) << c.name;
+    }
+}
+
 TEST_F(WorkerPoolTest, AModuleThatLeftItsGroupRunsAgainWhereverItComesBack)
 {
     startPool(2);

@@ -19,9 +19,19 @@ bool isOneOf(const TUID queriedIid, const InterfaceId& own)
 
 // ---- Queues ------------------------------------------------------------------
 
-TrunelVST3ParameterValueQueue::TrunelVST3ParameterValueQueue(ParamID id, int32 pointRoom) : parameterId(id)
+TrunelVST3ParameterValueQueue::TrunelVST3ParameterValueQueue(ParamID id, int32 pointRoom)
+    : parameterId(id), points(pointRoom > 0 ? new Point[static_cast<size_t>(pointRoom)] : nullptr),
+      room(pointRoom > 0 ? pointRoom : 0)
 {
-    points.reserve(pointRoom > 0 ? static_cast<size_t>(pointRoom) : 0);
+}
+
+void TrunelVST3ParameterValueQueue::grow()
+{
+    const int32 larger = room < 2 ? 4 : room * 2;
+    std::unique_ptr<Point[]> more(new Point[static_cast<size_t>(larger)]);
+    std::copy(points.get(), points.get() + count, more.get());
+    points = std::move(more);
+    room = larger;
 }
 
 tresult TrunelVST3ParameterValueQueue::queryInterface(const TUID queriedIid, void** obj)
@@ -53,27 +63,31 @@ uint32 TrunelVST3ParameterValueQueue::release()
 
 tresult TrunelVST3ParameterValueQueue::placePoint(int32 sampleOffset, ParamValue value, int32& index)
 {
-    size_t at = 0;
-    for (; at < points.size(); ++at)
+    int32 at = 0;
+    for (; at < count; ++at)
     {
         if (points[at].sampleOffset == sampleOffset)
         {
             points[at].value = value;
-            index = static_cast<int32>(at);
+            index = at;
             return kResultOk;
         }
         if (points[at].sampleOffset > sampleOffset)
             break;
     }
-    points.insert(points.begin() + static_cast<std::ptrdiff_t>(at), Point{value, sampleOffset});
-    index = static_cast<int32>(at);
+    if (count == room)
+        grow();
+    std::copy_backward(points.get() + at, points.get() + count, points.get() + count + 1);
+    points[at] = Point{value, sampleOffset};
+    ++count;
+    index = at;
     return kResultOk;
 }
 
 void TrunelVST3ParameterValueQueue::reuse(ParamID id)
 {
     parameterId = id;
-    points.clear();
+    count = 0;
 }
 
 // ---- Parameter changes -----------------------------------------------------------
@@ -93,7 +107,7 @@ tresult TrunelVST3ParameterChanges::queryInterface(const TUID queriedIid, void**
 
 IParamValueQueue* TrunelVST3ParameterChanges::getParameterData(int32 index)
 {
-    if (index < 0 || index >= count)
+    if (static_cast<uint32>(index) >= static_cast<uint32>(count))
         return nullptr;
     return queues[static_cast<size_t>(index)];
 }

@@ -33,13 +33,14 @@ public:
     vst3::uint32 addRef() override;
     vst3::uint32 release() override;
     vst3::ParamID getParameterId() override { return parameterId; }
-    vst3::int32 getPointCount() override { return static_cast<vst3::int32>(points.size()); }
+    vst3::int32 getPointCount() override { return count; }
     vst3::tresult getPoint(vst3::int32 index, vst3::int32& sampleOffset, vst3::ParamValue& value) override
     {
-        if (index < 0 || index >= getPointCount())
+        // A negative index wraps past every count.
+        if (static_cast<vst3::uint32>(index) >= static_cast<vst3::uint32>(count))
             return vst3::kResultFalse;
-        sampleOffset = points[static_cast<size_t>(index)].sampleOffset;
-        value = points[static_cast<size_t>(index)].value;
+        sampleOffset = points[index].sampleOffset;
+        value = points[index].value;
         return vst3::kResultOk;
     }
     // A point at an offset already held replaces its value; otherwise it goes
@@ -47,14 +48,16 @@ public:
     vst3::tresult addPoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index) override
     {
         // Points mostly come in order: past the last one, append.
-        if (!points.empty() && points.back().sampleOffset >= sampleOffset)
+        if (count > 0 && points[count - 1].sampleOffset >= sampleOffset)
             return placePoint(sampleOffset, value, index);
+        if (count == room)
+            grow();
         // Filled field by field: a whole record built aside and copied in
         // would be read back before its parts are stored.
-        Point& point = points.emplace_back();
+        Point& point = points[count];
         point.value = value;
         point.sampleOffset = sampleOffset;
-        index = static_cast<vst3::int32>(points.size() - 1);
+        index = count++;
         return vst3::kResultOk;
     }
     virtual ~TrunelVST3ParameterValueQueue() = default;
@@ -65,19 +68,25 @@ public:
     // held already, or a free reserved point.
     bool hasRoomFor(vst3::int32 sampleOffset) const
     {
-        if (points.size() < points.capacity())
+        if (count < room)
             return true;
-        for (const Point& point : points)
-            if (point.sampleOffset == sampleOffset)
+        for (vst3::int32 i = 0; i < count; ++i)
+            if (points[i].sampleOffset == sampleOffset)
                 return true;
         return false;
     }
 
 private:
     vst3::tresult placePoint(vst3::int32 sampleOffset, vst3::ParamValue value, vst3::int32& index);
+    // Twice the room (four points at least), the points kept.
+    void grow();
 
     vst3::ParamID parameterId;
-    std::vector<Point> points;
+    // `count` points in ascending offset, room for `room`: a plain array, so
+    // that reading a point is one bound and two loads.
+    std::unique_ptr<Point[]> points;
+    vst3::int32 count = 0;
+    vst3::int32 room = 0;
     std::atomic<vst3::uint32> refCount{1};
 };
 
@@ -127,7 +136,7 @@ public:
     vst3::int32 getEventCount() override { return count; }
     vst3::tresult getEvent(vst3::int32 index, vst3::Event& e) override
     {
-        if (index < 0 || index >= count)
+        if (static_cast<vst3::uint32>(index) >= static_cast<vst3::uint32>(count))
             return vst3::kResultFalse;
         e = events[static_cast<size_t>(index)];
         return vst3::kResultOk;

@@ -3,26 +3,54 @@
 #include "engine_records/InstanceEvent.h"
 #include "engine_records/TrunelContext.h"
 #include "model/Trunel.h"
+#include "model/UnknownTrunel.h"
 
 #include <sys/stat.h>
 
 namespace zentor
 {
 
-bool pluginLibraryOnDisk(Trunel& module, const std::string& path, const char* cache)
+namespace
+{
+
+bool libraryFileExists(const std::string& path)
 {
     struct stat status = {};
-    if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
-        return true;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+void tellLibraryMissing(TrunelContext* context, const char* cache)
+{
     InstanceEvent event(InstanceEventShowError);
     event.setText(std::string("Plugin found in ") + cache +
                   " cache but not on disk!\nPlease rescan your plugins and retry!");
-    if (TrunelContext* context = module.getContext())
+    if (context)
         context->pushEvent(InstanceEventShowError, &event);
+}
+
+} // namespace
+
+bool pluginLibraryOnDisk(Trunel& module, const std::string& path, const char* cache)
+{
+    if (libraryFileExists(path))
+        return true;
+    tellLibraryMissing(module.getContext(), cache);
     for (int32_t direction = 0; direction < 2; ++direction)
         for (int32_t kind = ChannelKindMagnitude; kind <= ChannelKindFrequency; ++kind)
             module.setChannelCount(direction, kind, 0);
     return false;
+}
+
+Trunel* missingLibraryPlaceholder(TrunelContext* context, const std::string& identifier,
+                                  const std::string& pluginName, const std::string& path, const char* cache)
+{
+    if (libraryFileExists(path))
+        return nullptr;
+    tellLibraryMissing(context, cache);
+    auto* placeholder = new UnknownTrunel(identifier);
+    placeholder->setOriginalTypeName(pluginName);
+    placeholder->setContext(context);
+    return placeholder;
 }
 
 } // namespace zentor

@@ -8,11 +8,19 @@ namespace zentor
 {
 
 class Trunel;
+class TrunelContext;
 
 // True when the library is a regular file. Otherwise the user is told once
 // ("Plugin found in <cache> cache but not on disk!", then "Please rescan
 // your plugins and retry!") and the module gets no magnitude or frequency
 // channels; the caller sets no editor and makes the channels.
 bool pluginLibraryOnDisk(Trunel& module, const std::string& path, const char* cache);
+
+// What a plug-in factory makes for a listed plug-in whose library is not on
+// disk: the placeholder of the identifier, named by the plug-in's name, which
+// keeps everything a patch says about the module and writes it back; the
+// user is told as by pluginLibraryOnDisk. Null when the library is there.
+Trunel* missingLibraryPlaceholder(TrunelContext* context, const std::string& identifier,
+                                  const std::string& pluginName, const std::string& path, const char* cache);
 
 } // namespace zentor

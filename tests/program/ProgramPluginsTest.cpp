@@ -39,6 +39,7 @@
 #include "model/MIDIParamsSource.h"
 #include "model/Parameter.h"
 #include "model/ParameterPool.h"
+#include "model/PlaceholderModule.h"
 #include "model/TrunelGroup.h"
 #include "platform/library/VSTDLLCache.h"
 #include "plugins/vst2/TrunelVST.h"
@@ -619,6 +620,71 @@ TEST_F(ProgramPlugins, AnEditorLeftOpenAtASaveIsOpenAgainWithItsSize)
     const std::string second = folder + "/second.trunel";
     ASSERT_TRUE(program.saveAs(second));
     EXPECT_EQ(documentDifference(first, second), "");
+}
+
+// The equalizer's library moved away: the patch that held it, cabled
+// between a constant and a display, opens with an inactive placeholder in
+// its place that keeps its pins, cables, values and state, the user told
+// once; Save As writes the same document, and with the library back that
+// document opens the plug-in, whose output the display shows again.
+TEST_F(ProgramPlugins, AnEqualizerWhoseLibraryIsGoneIsKeptWholeUntilItIsBack)
+{
+    if (equalizer.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    ASSERT_TRUE(openPlugin(equalizer, "0.25"));
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    Parameter* master = nullptr;
+    for (int32_t i = 0; i < plugin->getNumParameters(); ++i)
+        if (Parameter* parameter = plugin->getParameter(i); parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    plugin->setParameterDouble(master, 0.3);
+    plugin->fireParameterUpdate(master, true);
+    ASSERT_TRUE(program.waitUntil([&] { return shownValue(program, "UID_4") > 0.01; }, 8000))
+        << "the display shows nothing through the plug-in";
+    program.pump(300);
+    const double shown = shownValue(program, "UID_4");
+    const std::string folder = program.scratchFolder("equalizer-gone");
+    const std::string before = folder + "/before.trunel";
+    ASSERT_TRUE(program.saveAs(before));
+
+    const std::string aside = folder + "/3BandEQ-vst.so";
+    std::filesystem::rename(equalizer, aside);
+    program.clearDialogs();
+    ASSERT_TRUE(program.openPatch(before)) << program.logText();
+    const std::string missing = "Plugin found in VST cache but not on disk!";
+    EXPECT_TRUE(program.waitUntil([&] { return sawMessage(program, {missing}); }, 5000)) << program.logText();
+    Trunel* kept = program.root()->findTrunel("UID_3");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(dynamic_cast<PlaceholderModule*>(kept), nullptr) << kept->getTypeId();
+    EXPECT_FALSE(kept->isActive());
+    EXPECT_EQ(kept->getName(), "Plugin");
+    EXPECT_EQ(kept->getChannelCount(ChannelDirectionInput, ChannelKindAudio), 2);
+    EXPECT_EQ(kept->getChannelCount(ChannelDirectionOutput, ChannelKindAudio), 2);
+    EXPECT_TRUE(program.root()->hasLink(TrunelLink{"UID_2", 0, "UID_3", 0}));
+    EXPECT_TRUE(program.root()->hasLink(TrunelLink{"UID_3", 0, "UID_4", 0}));
+    EXPECT_NE(program.scene()->findConnector("UID_3", 0, 0), nullptr);
+    const std::string after = folder + "/after.trunel";
+    ASSERT_TRUE(program.saveAs(after));
+    EXPECT_EQ(documentDifference(before, after,
+                                 {{"/BoardLayout/TrunelGroup/Trunel", "UID_4", "displayName",
+                                   "the display is named by the value it shows: the placeholder's silence"}}),
+              "");
+
+    std::filesystem::rename(aside, equalizer);
+    ASSERT_TRUE(program.openPatch(after)) << program.logText();
+    plugin = pluginOf(program);
+    ASSERT_TRUE(plugin && plugin->isActive()) << program.logText();
+    EXPECT_TRUE(program.waitUntil(
+        [&] { return std::abs(shownValue(program, "UID_4") - shown) < 1e-3 * shown; }, 8000))
+        << "the display shows " << shownValue(program, "UID_4") << " through the plug-in, before " << shown;
+    master = nullptr;
+    for (int32_t i = 0; i < plugin->getNumParameters(); ++i)
+        if (Parameter* parameter = plugin->getParameter(i); parameter && parameter->getName() == "Master")
+            master = parameter;
+    ASSERT_NE(master, nullptr);
+    EXPECT_NEAR(master->toNormalized(), 0.3, 1e-6);
 }
 
 // The equalizer added from the palette and cabled by mouse between a

@@ -2,8 +2,9 @@
 // editor test bundle (its main input times "Gain", a click in its view
 // edits "Gain" to 0.25): the click heard at -12 dB in the JACK recording, a
 // preset saved and brought back through the window's buttons and its menu
-// after OSC changed the gain, a controller learned for the mode, and the
-// window's place kept across a close, a save and a reopening of the patch.
+// after OSC changed the gain, a controller learned for the mode, the
+// window's place kept across a close, a save and a reopening of the patch,
+// and the click on a box no block runs kept by the saved patch.
 
 #include "../plugins/vst3/VST3RecorderRecord.h"
 #include "DocumentCompare.h"
@@ -305,6 +306,52 @@ TEST_F(ProgramVST3Editor, AClickInTheViewIsHeardAndAPresetSavedThroughTheWindowB
     EXPECT_FALSE(module->hasViewFaulted());
     module->closeGUI();
     program.pump(100);
+    openEmptyPatch(program);
+}
+
+// A box no cable reaches, so that no block runs it: the click in its view
+// edits "Gain" to 0.25, the window is closed and the patch saved; opened
+// again the box has that gain, and saved again the document is the same.
+TEST_F(ProgramVST3Editor, AClickInTheViewOfAnUncabledBoxIsKeptBySaveAndReopen)
+{
+    scanWithOnly(program, "Editor", "Editor");
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    const std::string opened = program.openThroughOSC(
+        "vst3-editor-alone.trunel",
+        patchDocument("VST3 editor alone", {moduleElement("UID_3", kModuleClass, "Room", 20, 0)}));
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    ASSERT_FALSE(opened.empty()) << program.logText();
+    auto* module = dynamic_cast<TrunelVST3*>(program.findModule("Room"));
+    ASSERT_TRUE(module && module->isActive()) << program.logText();
+    gainByOSC(*module, 1.0f);
+    VST3GUI* window = openWindow(*module);
+    ASSERT_NE(window, nullptr) << "no editor window\n" << program.logText();
+    const std::string library = module->getLibraryPath();
+    const int64_t clicks = bundleValue(library, "clicks");
+    program.click(centreOf(window->viewPanel()));
+    ASSERT_TRUE(program.waitUntil([&] { return bundleValue(library, "clicks") > clicks; }, 3000))
+        << "the view saw no click";
+    program.pump(200);
+    module->closeGUI();
+    program.pump(200);
+    const std::string folder = program.scratchFolder("vst3-editor-alone");
+    const std::string first = folder + "/first.trunel";
+    ASSERT_TRUE(program.saveAs(first));
+
+    openEmptyPatch(program);
+    ASSERT_TRUE(program.openPatch(first)) << program.logText();
+    module = dynamic_cast<TrunelVST3*>(program.findModule("Room"));
+    ASSERT_TRUE(module && module->isActive()) << program.logText();
+    EXPECT_TRUE(program.waitUntil(
+        [&] { return std::fabs(module->getParameter(1)->toNormalized() - 0.25) < 1e-6; }, 3000))
+        << "Gain at " << module->getParameter(1)->toNormalized();
+    const std::string second = folder + "/second.trunel";
+    ASSERT_TRUE(program.saveAs(second));
+    EXPECT_EQ(documentDifference(first, second,
+                                 {{"/BoardLayout/TrunelGroup/Trunel/Parameter", "1", "#text",
+                                   "the module's own parameters take the plug-in's values when its state "
+                                   "is loaded, not at its editor's edits"}}),
+              "");
     openEmptyPatch(program);
 }
 

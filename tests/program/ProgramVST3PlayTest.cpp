@@ -1,11 +1,13 @@
 // VST 3 modules in patches the tests write: the test Gain's box shows its
 // buses and latency as pins, keeps the cable from its latency output and
-// its class in the saved patch, and comes back without pins, the user told
-// once per module, when its bundle is gone. The block recorder's gain set
+// its class in the saved patch; with its bundle gone it stays, the user told
+// once per module, as an inactive placeholder with its pins and cables that
+// saves the same document, and plays again once the bundle is back. The block recorder's gain set
 // over OSC halves the recorded tone, a preset file chosen through "Preset
 // Number" sets its level, kept through the saved patch; a fault in its
 // process puts it in Bypass while the tone plays on.
 
+#include "DocumentCompare.h"
 #include "PluginProgramRows.h"
 
 #include "../audio/DummyJackServer.h"
@@ -22,6 +24,7 @@
 #include "foundation/Singleton.h"
 #include "model/ChannelEntry.h"
 #include "model/Parameter.h"
+#include "model/PlaceholderModule.h"
 #include "model/TrunelGroup.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "support/BuildPaths.h"
@@ -183,7 +186,7 @@ std::string playAddressOf(Program& program, const std::string& moduleName, const
 }
 
 //   [Tone] -> [Gain "Gain A"] -(latency)-> [Gain "Gain B"];  [Gain A] -> [JACK "Out"]
-TEST(ProgramVST3Play, TheGainBoxShowsItsPinsKeepsItsLatencyCableAndComesBackWithoutPinsWhenItsBundleIsGone)
+TEST(ProgramVST3Play, TheGainBoxShowsItsPinsKeepsItsLatencyCableAndIsKeptWholeWhileItsBundleIsGone)
 {
     Program& program = Program::get();
     scanWithOnly(program, "Gain", "Gain");
@@ -194,12 +197,13 @@ TEST(ProgramVST3Play, TheGainBoxShowsItsPinsKeepsItsLatencyCableAndComesBackWith
     const std::string document = patchDocument(
         "VST3 pins",
         {moduleElement("UID_2", "com.zentor.Constant", "Frequency", -300, -150, parameterElement(1, "997")),
+         moduleElement("UID_4", "com.zentor.Constant", "Level", -300, -60, parameterElement(1, "0.25")),
          moduleElement("UID_6", "com.zentor.Oscillator", "Tone", -150, -100),
          moduleElement("UID_3", kModuleClass, "Gain A", 20, -20),
          moduleElement("UID_7", kModuleClass, "Gain B", 220, -120),
          moduleElement("UID_5", device, "Out", 250, 100), linkElement("UID_2", 0, "UID_6", 0),
-         linkElement("UID_6", 0, "UID_3", 0), linkElement("UID_3", 0, "UID_5", 0),
-         linkElement("UID_3", 2, "UID_7", 0)});
+         linkElement("UID_4", 0, "UID_6", 1), linkElement("UID_6", 0, "UID_3", 0),
+         linkElement("UID_3", 0, "UID_5", 0), linkElement("UID_3", 2, "UID_7", 0)});
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
     const std::string path = program.openThroughOSC("vst3-pins.trunel", document);
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
@@ -246,7 +250,8 @@ TEST(ProgramVST3Play, TheGainBoxShowsItsPinsKeepsItsLatencyCableAndComesBackWith
     EXPECT_NE(saved.find(linkElement("UID_3", 2, "UID_7", 0)), std::string::npos) << saved;
 
     // The bundle gone, the patch opened again: the user is told once per
-    // module, each box has no pin, the rest plays.
+    // module; each box stands as an inactive placeholder that keeps its
+    // pins, cables and values, and Save As writes the same document.
     openEmptyPatch(program);
     std::filesystem::remove(program.home() + "/vst3/Gain.vst3");
     program.clearDialogs();
@@ -262,21 +267,36 @@ TEST(ProgramVST3Play, TheGainBoxShowsItsPinsKeepsItsLatencyCableAndComesBackWith
         Trunel* module = program.findModule(name);
         ASSERT_NE(module, nullptr) << "the reopened patch has no " << name;
         EXPECT_FALSE(module->isActive());
-        EXPECT_EQ(module->getTypeId(), kModuleClass);
-        EXPECT_EQ(module->getChannelCount(ChannelDirectionInput, ChannelKindAudio), 0);
-        EXPECT_EQ(module->getChannelCount(ChannelDirectionOutput, ChannelKindAudio), 0);
+        auto* placeholder = dynamic_cast<PlaceholderModule*>(module);
+        ASSERT_NE(placeholder, nullptr) << name;
+        EXPECT_EQ(placeholder->getOriginalTypeId(), kModuleClass);
+        EXPECT_EQ(module->getChannelCount(ChannelDirectionInput, ChannelKindAudio), 2);
+        EXPECT_EQ(module->getChannelCount(ChannelDirectionOutput, ChannelKindAudio), 3);
         canvas::Body* box = program.bodyOf(name);
         ASSERT_NE(box, nullptr);
-        EXPECT_TRUE(playPinsOf(*box).empty()) << name;
+        EXPECT_EQ(playPinsOf(*box).size(), 5u) << name;
     }
-    program.moveMouse(program.emptyCanvasPoint());
-    program.pump(300);
-    EXPECT_EQ(playPixelsOfColour(program.screen(), playScreenRectOf(program, *program.bodyOf("Gain A"), 12),
-                                 pinColour),
-              0u)
-        << "a pin is drawn on the box without channels";
+    EXPECT_TRUE(program.root()->hasLink(TrunelLink{"UID_3", 2, "UID_7", 0}));
+    EXPECT_TRUE(program.root()->hasLink(TrunelLink{"UID_6", 0, "UID_3", 0}));
     EXPECT_TRUE(Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true));
     EXPECT_NE(program.findModule("Tone"), nullptr);
+    const std::string without = program.scratchFolder("vst3-missing") + "/without.trunel";
+    ASSERT_TRUE(program.saveAs(without));
+    EXPECT_EQ(documentDifference(path, without), "");
+
+    // The bundle back, the patch saved without it opens the plug-in again,
+    // which runs: its calls go on (its own output is silence) and its
+    // latency output carries the latency to the second box.
+    openEmptyPatch(program);
+    std::filesystem::create_directory_symlink(std::string(TRUNEL_VST3_TEST_BUNDLE_DIR) + "/Gain.vst3",
+                                              program.home() + "/vst3/Gain.vst3");
+    ASSERT_TRUE(program.openPatch(without)) << program.logText();
+    auto* back = dynamic_cast<TrunelVST3*>(program.findModule("Gain A"));
+    ASSERT_TRUE(back && back->isActive()) << program.logText();
+    EXPECT_TRUE(program.root()->hasLink(TrunelLink{"UID_3", 2, "UID_7", 0}));
+    const int64_t calls = bundleValue(back->getLibraryPath(), "calls");
+    EXPECT_TRUE(program.waitUntil([&] { return bundleValue(back->getLibraryPath(), "calls") > calls + 100; }))
+        << "the plug-in is not called";
     openEmptyPatch(program);
 }
 

@@ -174,6 +174,12 @@ void TrunelVST::setPluginParameter(int32_t index, float value)
     reportOnce(message);
 }
 
+void TrunelVST::restorePluginParameter(int32_t index, float value)
+{
+    if (getPluginParameter(index) != value)
+        setPluginParameter(index, value);
+}
+
 void TrunelVST::reportOnce(std::string_view message, bool force)
 {
     if (!reportedMessages.record(message, force))

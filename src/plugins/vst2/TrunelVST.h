@@ -133,6 +133,12 @@ public:
                       float opt = 0.0f, bool rethrow = false);
     float getPluginParameter(int32_t index);
     void setPluginParameter(int32_t index, float value);
+    // A stored value given back to the plug-in (a patch's, a bank's, the
+    // module's after its channels are made): sent only when the plug-in
+    // holds another, so that a plug-in restored to the values it has is
+    // told what a fresh one is told. Some plug-ins act on a value set equal
+    // to their own.
+    void restorePluginParameter(int32_t index, float value);
     // Logs "VST: <type name> <message>" unless this module logged the
     // message before (force: log it anyway). GUI and processing thread.
     void reportOnce(std::string_view message, bool force = false);

@@ -69,7 +69,7 @@ void TrunelVST::applyPendingParameterValues()
 {
     for (const auto& entry : pendingParameterValues)
         if (entry.first >= 0 && entry.first < numParameters)
-            setPluginParameter(entry.first, entry.second);
+            restorePluginParameter(entry.first, entry.second);
     pendingParameterValues.clear();
 }
 
@@ -177,7 +177,7 @@ void TrunelVST::parameterUpdate(int32_t id, Parameter* parameter)
             {
                 double value = 0.0;
                 if (entry.first >= 0 && entry.second && entry.second->getValue(value))
-                    setPluginParameter(entry.first, float(value));
+                    restorePluginParameter(entry.first, float(value));
             }
         return;
     }

@@ -328,7 +328,7 @@ int32_t TrunelVST::writeBankPrograms(const VSTFxBank& bank)
         // A record with fewer values than the first gives 0 for the rest.
         const int32_t own = VSTFxBank::getRecordParameters(record);
         for (int32_t l = 0; l < parameterCount; ++l)
-            setPluginParameter(l, l < own ? VSTFxBank::getRecordValue(record, l) : 0.0f);
+            restorePluginParameter(l, l < own ? VSTFxBank::getRecordValue(record, l) : 0.0f);
     }
     return written;
 }

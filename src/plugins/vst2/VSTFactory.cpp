@@ -10,6 +10,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
 #include "platform/process/ChildRunner.h"
+#include "plugins/PluginLibraryFile.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTProbe.h"
 #include "plugins/vst2/VSTProbeReport.h"
@@ -293,6 +294,9 @@ Trunel* VSTFactory::createTrunel(TrunelContext* context, const std::string& iden
     {
         if (description.identifier != identifier)
             continue;
+        if (Trunel* placeholder =
+                missingLibraryPlaceholder(context, identifier, description.displayName, libraryPath, "VST"))
+            return placeholder;
         auto* module = new TrunelVST(identifier, description.displayName, description.reference, libraryPath);
         const auto config = ioConfigs.find(description);
         if (config != ioConfigs.end())

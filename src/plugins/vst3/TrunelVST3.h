@@ -298,8 +298,12 @@ private:
     // for the controller; its notes into the MIDI outputs.
     void takeOutputValues();
     void takeOutputEvents(int32_t frames);
-    bool callProcess();
+    bool callProcess(vst3::ProcessData& data);
     void processFaulted();
+    // GUI thread, before a state is taken: the values set outside a block
+    // (the plug-in editor's own edits among them) handed to the processor
+    // in a block of no samples, as a box no block reaches never gets them.
+    void flushProcessorValues();
     vst3::ProcessSetup makeSetup(bool offline) const;
     // Any thread: a program entry's value to the plug-in, a file entry's
     // load posted to the GUI thread.
@@ -387,6 +391,8 @@ private:
     std::atomic<uint32_t> _latencySamples{0};
     std::atomic<float> _latencyValue{0.0f};
     bool _offline = false;
+    // Between start and stop: the processor is active and processing.
+    bool _processing = false;
     BlockGate _lock;
 
     TrunelVST3Handler _handler{*this};

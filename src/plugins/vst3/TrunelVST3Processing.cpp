@@ -280,7 +280,7 @@ void TrunelVST3::process()
             gatherMidi(frames);
         _processData.processMode = settings && settings->offline ? vst3::kOffline : vst3::kRealtime;
         _processData.numSamples = frames;
-        if (!callProcess())
+        if (!callProcess(_processData))
         {
             _inputParameterChanges.clear();
             _lock.leave();
@@ -373,14 +373,14 @@ void TrunelVST3::takeOutputEvents(int32_t frames)
     }
 }
 
-bool TrunelVST3::callProcess()
+bool TrunelVST3::callProcess(vst3::ProcessData& data)
 {
     bool threw = false;
     auto call = [&]
     {
         try
         {
-            _audioProcessor->process(_processData);
+            _audioProcessor->process(data);
         }
         catch (...)
         {
@@ -393,6 +393,44 @@ bool TrunelVST3::callProcess()
         return true;
     _processFaultSignal = threw || outcome == platform::GuardOutcome::Threw ? 0 : signalNumber;
     return false;
+}
+
+void TrunelVST3::flushProcessorValues()
+{
+    if (!_audioProcessor || !_component || _faulted || _processFaulted.load(std::memory_order_acquire) ||
+        !_pendingProcessorValues.hasPending())
+        return;
+    _lock.lock();
+    _inputParameterChanges.clear();
+    _pendingProcessorValues.drain([this](vst3::ParamID id, double value) { addInputPoint(id, 0, value); });
+    if (_inputParameterChanges.getParameterCount() > 0)
+    {
+        // A processor that is not running is started for the call only.
+        const bool bracket = !_processing;
+        vst3::tresult result = vst3::kResultOk;
+        if (bracket)
+        {
+            guarded("IComponent::setActive", [&] { result = _component->setActive(true); });
+            guarded("IAudioProcessor::setProcessing", [&] { result = _audioProcessor->setProcessing(true); });
+        }
+        vst3::ProcessData flush{};
+        flush.processMode = _offline ? vst3::kOffline : vst3::kRealtime;
+        flush.symbolicSampleSize = vst3::kSample32;
+        flush.inputParameterChanges = &_inputParameterChanges;
+        if (!callProcess(flush))
+        {
+            logErrorLine() << getName() << " faulted taking its parameter values outside a block";
+            _processFaulted.store(true, std::memory_order_release);
+        }
+        if (bracket)
+        {
+            guarded("IAudioProcessor::setProcessing",
+                    [&] { result = _audioProcessor->setProcessing(false); });
+            guarded("IComponent::setActive", [&] { result = _component->setActive(false); });
+        }
+    }
+    _inputParameterChanges.clear();
+    _lock.unlock();
 }
 
 void TrunelVST3::processFaulted()
@@ -460,11 +498,13 @@ void TrunelVST3::start()
     if (guarded("IAudioProcessor::setProcessing", [&] { result = _audioProcessor->setProcessing(true); }) &&
         result != vst3::kResultOk && result != vst3::kNotImplemented)
         logErrorLine() << "setProcessing failed " << _pluginName << " :" << result;
+    _processing = true;
 }
 
 void TrunelVST3::stop()
 {
     Trunel::stop();
+    _processing = false;
     vst3::tresult result = vst3::kResultOk;
     if (_audioProcessor &&
         guarded("IAudioProcessor::setProcessing", [&] { result = _audioProcessor->setProcessing(false); }) &&

@@ -120,6 +120,7 @@ void TrunelVST3::preSave()
     // A plug-in that faulted before keeps the blocks the patch had.
     if (!_component || _faulted)
         return;
+    flushProcessorValues();
     if (!storeState(true))
     {
         if (!_controllerIsComponent)

@@ -8,6 +8,7 @@
 #include "foundation/Log.h"
 #include "model/Trunel.h"
 #include "platform/process/ChildRunner.h"
+#include "plugins/PluginLibraryFile.h"
 #include "plugins/vst3/VST3Bundles.h"
 #include "plugins/vst3/VST3Module.h"
 #include "plugins/vst3/VST3Probe.h"
@@ -74,6 +75,9 @@ Trunel* VST3Factory::createTrunel(TrunelContext* context, const std::string& ide
     if (found == entries.end())
         return nullptr;
     const VST3PaletteEntry& entry = found->second;
+    if (Trunel* placeholder = missingLibraryPlaceholder(context, identifier, entry.description.displayName,
+                                                        entry.libraryPath, "VST3"))
+        return placeholder;
     Trunel* module = makeVST3Module(identifier, entry.description.displayName, entry.description.reference,
                                     entry.libraryPath);
     if (module)

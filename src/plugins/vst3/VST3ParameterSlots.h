@@ -59,6 +59,9 @@ public:
         return true;
     }
 
+    // Whether a slot was set since the last drain.
+    bool hasPending() const { return pending.load(std::memory_order_acquire); }
+
     // One thread at a time: take(id, value) for every slot set since the
     // last drain.
     template <class Take> void drain(Take&& take)

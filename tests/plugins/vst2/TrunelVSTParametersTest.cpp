@@ -177,10 +177,13 @@ TEST(TrunelVSTParameters, AListRequestAddsAndRemovesParametersThatThenTakeValues
     playing.bench.setParameter(11, 0.3);
     EXPECT_EQ(journalWith(playing.holder.journal(), "setParameter "),
               (std::vector<std::string>{"setParameter 11 0.3"}));
-    // Loaded values reach the added ones too.
+    // Loaded values reach the added ones too; the ones the plug-in holds
+    // already are not sent again.
+    module.setParameterFloat(module.getParameter(10), 0.5f);
     playing.holder.clearJournal();
     module.parameterUpdate(BuiltinParameter::ChannelsCreated, nullptr);
-    EXPECT_TRUE(journalHas(playing.holder.journal(), "setParameter 10 0"));
+    EXPECT_TRUE(journalHas(playing.holder.journal(), "setParameter 10 0.5"));
+    EXPECT_FALSE(journalHas(playing.holder.journal(), "setParameter 11 0.3"));
 }
 
 TEST(TrunelVSTParameters, AListRequestFromThePluginsThreadIsCarriedOutOnTheGUIThread)

@@ -276,8 +276,8 @@ TEST(TrunelVSTState, APluginWithProgramsButNoChunksKeepsAParameterBank)
     reading.module->postLoad();
     const std::vector<std::string> journal = holder.journal();
     EXPECT_EQ(journalWith(journal, "dispatch effSetProgramName").size(), 3u);
-    EXPECT_TRUE(journalHas(journal, "setParameter 2 0.625"));
-    EXPECT_EQ(journalWith(journal, "setParameter ").size(), 12u);
+    // Only the value the plug-in does not hold already is sent.
+    EXPECT_EQ(journalWith(journal, "setParameter "), (std::vector<std::string>{"setParameter 2 0.625"}));
     EXPECT_TRUE(reading.module->getCustomDataMap().empty());
 }
 

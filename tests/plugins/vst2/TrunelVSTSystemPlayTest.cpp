@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 namespace zentor::test
 {
@@ -21,13 +22,16 @@ constexpr double kPi = 3.14159265358979323846;
 
 struct OfflinePlugin
 {
-    explicit OfflinePlugin(const char* path) : bench(48000, 256)
+    explicit OfflinePlugin(
+        const char* path, const std::function<void(TrunelVST&)>& beforeInit = [](TrunelVST&) {})
+        : bench(48000, 256)
     {
         // Their own code outlives them (see the loading tests).
         dlopen(path, RTLD_NOW | RTLD_NODELETE);
         bench.dsp().offline.store(1);
         auto made = std::make_unique<TrunelVST>("0", "TestPlugin", "Test Vendor", path);
         module = made.get();
+        beforeInit(*module);
         bench.adopt(std::move(made));
         // Processing starts: the plug-in is resumed.
         bench.start();
@@ -113,6 +117,76 @@ TEST(TrunelVSTSystemPlay, TheSynthPlaysNote69At440HzAndTakesTheNotesOffBlock)
     EXPECT_EQ(module.getProcessingMode(), ProcessingModeProcess);
     EXPECT_EQ(PlayingPlugin::countIn(log, "VST: TestPlugin"), 0u) << log.text();
     EXPECT_EQ(bench.output(0).size(), 4u * 256u);
+}
+
+// Middle C from the synth: the frequency of its output after a note-on.
+double playedC4(OfflinePlugin& offline)
+{
+    ModuleBench& bench = offline.bench;
+    bench.setParameter(BuiltinParameter::UseFades, 0.0);
+    bench.clearOutputs();
+    bench.addMIDIInput(0, bench.samplePosition(), makeMIDIEvent(0x90, 60, 110, 0));
+    bench.runFrames(24000);
+    const std::vector<float>& played = bench.output(0);
+    return measureFrequency(played, kRate);
+}
+
+// A synth that acts on a value set equal to its own (its tuning knob at
+// its default sharpens it by a major third): reopened from its saved state,
+// given the patch's parameter texts before it loads, and through a change of
+// the DSP settings, it plays middle C at the pitch of a fresh module.
+TEST(TrunelVSTSystemPlay, ARestoredSynthPlaysAtTheFreshModulesPitch)
+{
+    const char* path = "/usr/lib/vst/Nekobi-vst.so";
+    if (!fileExists(path))
+        GTEST_SKIP() << "install dpf-plugins-vst for " << path;
+    Trunel::CustomDataMap data;
+    std::vector<std::string> texts;
+    double fresh = 0.0;
+    {
+        OfflinePlugin offline(path);
+        fresh = playedC4(offline);
+        offline.module->preSave();
+        data = offline.module->getCustomDataMap();
+        for (int32_t id = 0; id < offline.module->getNumParameters(); ++id)
+        {
+            std::string text;
+            offline.module->getParameter(id)->getSerializedValue(text);
+            texts.push_back(text);
+        }
+    }
+    EXPECT_NEAR(fresh, 261.6, 261.6 * 0.02);
+
+    const struct
+    {
+        const char* name;
+        bool state;
+        bool texts;
+        bool settings;
+    } rows[] = {{"its state", true, false, false},
+                {"the patch's texts", false, true, false},
+                {"new DSP settings", false, false, true},
+                {"all three", true, true, true}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        OfflinePlugin reopened(path,
+                               [&](TrunelVST& module)
+                               {
+                                   if (row.texts)
+                                       for (size_t id = 0; id < texts.size(); ++id)
+                                           module.setParameter(int32_t(id), texts[id]);
+                               });
+        if (row.state)
+        {
+            for (const auto& entry : data)
+                reopened.module->setCustomData(entry.first, entry.second);
+            reopened.module->postLoad();
+        }
+        if (row.settings)
+            reopened.bench.changeSettings(48000, 512, 512, 4, false);
+        EXPECT_NEAR(playedC4(reopened), fresh, fresh * 0.02);
+    }
 }
 
 } // namespace

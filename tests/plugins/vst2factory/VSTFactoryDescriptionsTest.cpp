@@ -1,10 +1,12 @@
 #include "VSTFactoryRig.h"
 #include "factory/Factory.h"
+#include "model/PlaceholderModule.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTCacheFile.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/NullContext.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +122,21 @@ TEST(VSTFactoryDescriptions, InputOutputVariantsAreLevelsUnderThePlugin)
     EXPECT_TRUE(log.contains("VSTFactory size: 2"));
 }
 
+// Files that stand for libraries on disk.
+std::string libraryFile(const TempFolder& folder, const std::string& name)
+{
+    const std::string path = folder.path() + "/" + name;
+    std::ofstream(path) << "library";
+    return path;
+}
+
 TEST(VSTFactoryDescriptions, ModulesAreMadeByIdentifierOrCodeAndNamedByCount)
 {
-    DescribedFactory described({entry("/p/fx.so", "Fx", "41"), variant(entry("/p/io.so", "Io", "42"), 2, 6)});
+    TempFolder libraries;
+    const std::string fx = libraryFile(libraries, "fx.so");
+    DescribedFactory described({entry(fx, "Fx", "41"),
+                                variant(entry(libraryFile(libraries, "io.so"), "Io", "42"), 2, 6),
+                                entry(libraries.path() + "/gone.so", "Gone", "43")});
     auto factory = described.start();
     // Without a context a module takes its name at once.
     std::vector<std::unique_ptr<Trunel>> made;
@@ -134,7 +148,7 @@ TEST(VSTFactoryDescriptions, ModulesAreMadeByIdentifierOrCodeAndNamedByCount)
     EXPECT_EQ(made[2]->getName(), "Fx_2");
     auto* vst = dynamic_cast<TrunelVST*>(made[0].get());
     ASSERT_NE(vst, nullptr);
-    EXPECT_EQ(vst->getLibraryPath(), "/p/fx.so");
+    EXPECT_EQ(vst->getLibraryPath(), fx);
     EXPECT_EQ(vst->getVendor(), "Acme");
     EXPECT_EQ(vst->getTypeId(), "41");
     NullContext context;
@@ -149,12 +163,22 @@ TEST(VSTFactoryDescriptions, ModulesAreMadeByIdentifierOrCodeAndNamedByCount)
     ASSERT_NE(io, nullptr);
     EXPECT_EQ(io->getName(), "Io 2 ins 6 outs_0");
     EXPECT_EQ(factory->createTrunel(&context, "999"), nullptr);
+    // A listed plug-in whose library is not on disk is made as a placeholder
+    // of its identifier, and the user is told.
+    std::unique_ptr<Trunel> gone(factory->createTrunel(&context, "43"));
+    ASSERT_NE(gone, nullptr);
+    auto* placeholder = dynamic_cast<PlaceholderModule*>(gone.get());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->getOriginalTypeId(), "43");
+    EXPECT_EQ(gone->getTypeName(), "Gone");
+    EXPECT_FALSE(gone->isActive());
+    EXPECT_EQ(gone->getContext(), &context);
 
     const auto aliases = factory->addTypeAliases();
     EXPECT_EQ(aliases.at("c41").identifier, "41");
     EXPECT_EQ(aliases.at("1886151033_0_18").identifier, "1886151033_18_18");
     EXPECT_EQ(aliases.at("1886151033_0_2").owner, factory.get());
-    EXPECT_EQ(aliases.size(), 12u);
+    EXPECT_EQ(aliases.size(), 13u);
 }
 
 // The front with the VST 2 factory made over the test's caches.
@@ -173,7 +197,8 @@ public:
 
 TEST(VSTFactoryDescriptions, TheFrontMakesAnOlderIdentifierAsItsSuccessor)
 {
-    const VSTCacheEntry base = entry("/p/play.so", "Player", "1886151033");
+    TempFolder libraries;
+    const VSTCacheEntry base = entry(libraryFile(libraries, "play.so"), "Player", "1886151033");
     DescribedFactory described({variant(base, -1, -1), variant(base, 2, 2)});
     VSTEnvironment environment(described.rig);
     Factory front(environment);

@@ -1,12 +1,21 @@
 // A Debian plug-in taken from the palette into a patch, saved and opened
-// again through the front.
+// again through the front; a patch holding it opened while its library is
+// gone, saved, and opened again once the library is back.
 
 #include "VSTFactoryRig.h"
 #include "factory/Factory.h"
 #include "model/Parameter.h"
+#include "model/ParameterPool.h"
+#include "model/PlaceholderModule.h"
+#include "model/TrunelGroup.h"
 #include "plugins/vst2/TrunelVST.h"
+#include "serialization/ParserLibrary.h"
+#include "serialization/XMLSerializer.h"
+#include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/PatchRoundTrip.h"
+#include "support/RecordingContext.h"
+#include "support/TempFolder.h"
 #include "support/TestModules.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +25,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +174,179 @@ TEST(VSTFactoryPatch, ADebianPluginFromThePaletteLoadsInAPatchSavedAndReopened)
             EXPECT_NEAR(20.0 * std::log10(std::max(level, 1e-9) / (0.5 / std::sqrt(2.0))), masterDecibels,
                         0.5)
                 << shown;
+    }
+    setFactoryEnvironment(nullptr);
+}
+
+// One patch at a time saved to a file and opened from it, the one before
+// gone first, so that each keeps the ids it was saved with.
+class PatchFiles
+{
+public:
+    PatchFiles() : dsp(44100, 256, 512, 2, 0, false), context(&dsp)
+    {
+        Prefs::writeString("Application.baseDir_x64", TRUNEL_SOURCE_DIR);
+        Factory::instance();
+    }
+    ~PatchFiles()
+    {
+        open.reset();
+        Factory::destroy();
+    }
+
+    TrunelGroup& fresh()
+    {
+        open.reset();
+        auto* group = new TrunelGroup();
+        group->applyName("Root");
+        EXPECT_TRUE(group->init(&context, &dsp));
+        open = std::make_unique<GroupHandle>(group);
+        return *group;
+    }
+    // The open patch saved as a document does it; the document's text.
+    std::string save(const std::string& name)
+    {
+        open->get()->saveCustomColour();
+        XMLSerializer writer;
+        writer.setWholeDocument(true);
+        EXPECT_TRUE(writer.save(*open, folder.path() + "/" + name, &context, false));
+        return folder.read(name);
+    }
+    TrunelGroup* load(const std::string& name)
+    {
+        open.reset();
+        XMLSerializer reader;
+        reader.setWholeDocument(true);
+        open = reader.load(folder.path() + "/" + name, &context, nullptr);
+        if (!open)
+            return nullptr;
+        open->get()->loadCustomColour();
+        applyEvents();
+        return open->get();
+    }
+    // The names the reader gave, applied as the instance does; the texts
+    // the user was shown, kept.
+    void applyEvents()
+    {
+        for (const InstanceEvent& event : context.takeEvents())
+            if (event.kind == InstanceEventRenameTrunel)
+            {
+                const std::string id(event.getTrunelId());
+                TrunelGroup* root = open->get();
+                if (Trunel* module = root->getUID() == id ? root : root->findTrunel(id))
+                    module->applyName(std::string(event.getText()));
+            }
+            else if (event.kind == InstanceEventShowError)
+                shown.emplace_back(event.getText());
+    }
+
+    std::vector<std::string> shown;
+
+    DSPInfo dsp;
+    RecordingContext context;
+
+private:
+    ParserLibrary library;
+    TempFolder folder;
+    std::unique_ptr<GroupHandle> open;
+};
+
+Parameter* parameterNamed(Trunel& module, const std::string& name)
+{
+    for (int32_t id = 0; id < 64; ++id)
+        if (Parameter* parameter = module.getParameter(id); parameter && parameter->getName() == name)
+            return parameter;
+    return nullptr;
+}
+
+// [Constant "Level"] -> [equaliser "EQ"], the constant's value also driving
+// the equaliser's Low band through a parameter link; its Master turned down
+// and its window placed. With the library gone the patch opens with a
+// placeholder for the equaliser that keeps its pins, cable, link, values,
+// state and place, marked inactive, and saves the same document; with the
+// library back that document opens the plug-in as it was.
+TEST(VSTFactoryPatch, APluginWhoseLibraryIsGoneIsKeptWholeByAPlaceholderUntilItIsBack)
+{
+    if (!fileExists(kPlugin))
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    VSTFactoryRig rig;
+    const std::string link = rig.pluginFolder() + "/3BandEQ-vst.so";
+    ASSERT_EQ(::symlink(kPlugin, link.c_str()), 0);
+    RigEnvironment environment(rig);
+    setFactoryEnvironment(&environment);
+    {
+        PatchFiles files;
+        std::string identifier;
+        for (TrunelFactory* factory : Factory::instance().getFactories())
+            if (auto* vst = dynamic_cast<VSTFactory*>(factory))
+                for (const auto& [description, path] : vst->getDescriptionTable())
+                    if (path == link)
+                        identifier = description.identifier;
+        ASSERT_FALSE(identifier.empty());
+
+        TrunelGroup& root = files.fresh();
+        Trunel* level = Factory::instance().createTrunel(&files.context, "com.zentor.Constant");
+        Trunel* plugin = Factory::instance().createTrunel(&files.context, identifier);
+        ASSERT_TRUE(level && plugin);
+        for (Trunel* module : {level, plugin})
+        {
+            ASSERT_TRUE(module->init(&files.context, &files.dsp));
+            ASSERT_TRUE(root.addTrunel(module));
+        }
+        level->applyName("Level");
+        plugin->applyName("EQ");
+        plugin->setGeometry(Geometry{140.0f, -60.0f, 0.0f, 0.0f}, 0);
+        plugin->setWindowRect(Geometry{300.0f, 200.0f, 410.0f, 180.0f});
+        ASSERT_TRUE(root.linkTrunels(TrunelLink{level->getUID(), 0, plugin->getUID(), 1}, true));
+        Parameter* master = parameterNamed(*plugin, "Master");
+        Parameter* low = parameterNamed(*plugin, "Low");
+        ASSERT_TRUE(master && low);
+        plugin->setParameterDouble(master, 0.25);
+        plugin->fireParameterUpdate(master, true);
+        ASSERT_TRUE(ParameterPool::instance().linkParameters(level->getParameter(1), low, nullptr, true));
+        const std::string pluginId = plugin->getUID();
+        const std::string first = files.save("first.trunel");
+        ASSERT_NE(first.find("<ParameterLink"), std::string::npos) << first;
+        ASSERT_NE(first.find("<CustomData"), std::string::npos) << first;
+        ASSERT_NE(first.find("<Link "), std::string::npos) << first;
+
+        ASSERT_TRUE(std::filesystem::remove(link));
+        files.shown.clear();
+        TrunelGroup* opened = files.load("first.trunel");
+        ASSERT_NE(opened, nullptr);
+        Trunel* kept = opened->findTrunel(pluginId);
+        ASSERT_NE(kept, nullptr);
+        auto* placeholder = dynamic_cast<PlaceholderModule*>(kept);
+        ASSERT_NE(placeholder, nullptr) << "not a placeholder: " << kept->getTypeId();
+        EXPECT_EQ(placeholder->getOriginalTypeId(), identifier);
+        EXPECT_FALSE(kept->isActive());
+        EXPECT_EQ(kept->getName(), "EQ");
+        EXPECT_EQ(kept->getTypeName(), "3 Band EQ");
+        EXPECT_EQ(kept->getChannelCount(ChannelDirectionInput, ChannelKindAudio), 2);
+        EXPECT_EQ(kept->getChannelCount(ChannelDirectionOutput, ChannelKindAudio), 2);
+        EXPECT_EQ(files.shown,
+                  std::vector<std::string>{
+                      "Plugin found in VST cache but not on disk!\nPlease rescan your plugins and retry!"});
+        EXPECT_EQ(files.save("second.trunel"), first);
+
+        ASSERT_EQ(::symlink(kPlugin, link.c_str()), 0);
+        opened = files.load("second.trunel");
+        ASSERT_NE(opened, nullptr);
+        auto* again = dynamic_cast<TrunelVST*>(opened->findTrunel(pluginId));
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->isReady());
+        EXPECT_TRUE(again->isActive());
+        master = parameterNamed(*again, "Master");
+        ASSERT_NE(master, nullptr);
+        EXPECT_NEAR(master->toNormalized(), 0.25, 1e-6);
+        // A reopened plug-in forgets its "uniqueID" entry, which its type
+        // identifier gives again.
+        std::string withoutId = first;
+        const std::string entry = "\t\t\t<CustomData name=\"uniqueID\">" +
+                                  identifier.substr(0, identifier.find('_')) + "</CustomData>\n";
+        ASSERT_NE(withoutId.find(entry), std::string::npos) << first;
+        withoutId.erase(withoutId.find(entry), entry.size());
+        EXPECT_EQ(files.save("third.trunel"), withoutId);
     }
     setFactoryEnvironment(nullptr);
 }

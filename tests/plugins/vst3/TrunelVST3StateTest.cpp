@@ -165,6 +165,58 @@ TEST(TrunelVST3State, BlocksGoIntoThePatchAndComeBack)
     EXPECT_GT(setComponent, setState);
 }
 
+// An edit in the plug-in's own editor on a box no block reaches, running or
+// stopped, is in the component state a save takes: the processor is handed
+// it in a block of no samples first, and a stopped one is started for that
+// block only. The next block carries no second point of it.
+TEST(TrunelVST3State, AnEditorsEditOnABoxNoBlockReachesIsInTheSavedState)
+{
+    const struct
+    {
+        const char* name;
+        bool running;
+        double value;
+    } rows[] = {{"running", true, 0.8}, {"stopped", false, 0.3}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // The editor bundle's component state is its processor's "Gain".
+        RecorderBench r("Editor");
+        if (row.running)
+            r.bench.start();
+        ModuleJournal journal;
+        ASSERT_EQ(r.performEdit(1, row.value), vst3::kResultOk);
+        r.module->preSave();
+        std::vector<unsigned char> bytes;
+        ASSERT_EQ(decodeStateBlock(r.module->getCustomData(kComponentKeys[0]),
+                                   r.module->getCustomData(kComponentKeys[2]),
+                                   r.module->getCustomData(kComponentKeys[1]), 1 << 20, bytes),
+                  StateBlockResult::Ok);
+        ASSERT_EQ(bytes.size(), sizeof(double));
+        double saved = 0.0;
+        std::memcpy(&saved, bytes.data(), sizeof saved);
+        EXPECT_DOUBLE_EQ(saved, row.value);
+        const int on = journal.position("Editor setActive 1");
+        const int off = journal.position("Editor setActive 0");
+        if (row.running)
+            EXPECT_EQ(off, -1);
+        else
+            EXPECT_GT(off, on);
+    }
+
+    RecorderBench r;
+    r.bench.start();
+    r.bench.run(1);
+    ASSERT_EQ(r.performEdit(1, 0.625), vst3::kResultOk);
+    r.module->preSave();
+    EXPECT_EQ(r.shared->numSamples, 0);
+    ASSERT_NE(r.change(1), nullptr);
+    EXPECT_DOUBLE_EQ(r.change(1)->values[0], 0.625);
+    r.bench.run(1);
+    EXPECT_EQ(r.shared->numSamples, 64);
+    EXPECT_EQ(r.change(1), nullptr);
+}
+
 TEST(TrunelVST3State, ASaveWithoutStateLeavesNoOlderBlock)
 {
     const struct

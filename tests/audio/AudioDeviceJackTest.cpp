@@ -246,7 +246,7 @@ TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsFollowedByTheServersRat
     EXPECT_EQ(instance->getDSPInfo()->sampleRateInt, 48000u);
     EXPECT_TRUE(device().isPlaying());
     EXPECT_TRUE(services.errors.empty());
-    instance->stop();
+    EXPECT_TRUE(stop());
     instance->setMainWindow(nullptr);
 }
 

@@ -1143,6 +1143,8 @@ extern "C"
         return makeEffect(callback, 0x54737443);
 #elif TEST_PLUGIN_KIND == KIND_PROCESS_NOT_A_NUMBER
         return makeEffect(callback, 0x54737444);
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_HANG
+        return makeEffect(callback, 0x54737446);
 #elif TEST_PLUGIN_KIND == KIND_THREAD_FAULT
         return makeEffect(callback, 0x54737447);
 #else

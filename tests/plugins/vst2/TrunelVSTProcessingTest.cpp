@@ -315,7 +315,8 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
 // and the module bypassed from the block where the call comes back.
 TEST(TrunelVSTFaults, ABlockThatDoesNotReturnIsReportedOnceAndBypassedWhenItDoes)
 {
-    PlayingPlugin playing("ProcessHang");
+    PlayingPlugin playing(
+        "ProcessHang", [](const LoadedPlugin&) {}, 256, "1416852550");
     ModuleBench& bench = playing.bench;
     bench.setAudioInput(0, 0.25f);
     LogCapture log;

@@ -96,6 +96,7 @@ AudioDevice::AudioDevice(const std::string& name, uint32_t deviceNumber, int32_t
         outputDevice = record->outputDevice;
         deviceName = record->displayName;
         asio = record->apiName == "ASIO";
+        jack = record->apiName == "JACK Audio Connection Kit";
     }
     logName = name + "(" + deviceName + ")";
     logInfoLine() << logName << " id:" << deviceNumber << " ins:" << deviceInputCount
@@ -618,10 +619,16 @@ bool AudioDevice::deviceLost(std::string& message)
         logErrorLine() << logName << (ended ? ": the stream ended on its own" : ": no callback came for ")
                        << (ended ? "" : std::to_string(kSilentDeviceMs) + " ms")
                        << "; its server or driver went away";
+        // The next streams of the JACK devices are the program's own client's.
+        if (jack)
+            platform::markJackHostLost();
     }
-    message = translate("The audio device went away") + ": " + getName() + "\n" +
-              translate("Processing is stopped. Save your work: playing through this device again may need "
-                        "the program to start again.");
+    message =
+        translate("The audio device went away") + ": " + getName() + "\n" +
+        (jack ? translate("Processing is stopped. Save your work: once the JACK server runs again, "
+                          "switching processing on plays through this device again.")
+              : translate("Processing is stopped. Save your work: playing through this device again may "
+                          "need the program to start again."));
     return true;
 }
 

@@ -150,6 +150,8 @@ private:
     PaStreamParameters inputParameters{};
     PaStreamParameters outputParameters{};
     bool asio = false;
+    // On PortAudio's JACK host: a server that went away takes that host with it.
+    bool jack = false;
     bool connectedOnly = false;
     bool inputSelectionActive = false;
     bool outputSelectionActive = false;

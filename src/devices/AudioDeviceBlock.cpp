@@ -73,7 +73,7 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
     RealtimeSection section;
     const double outputTime = timeInfo ? timeInfo->outputBufferDacTime : 0.0;
     const DSPInfo* dsp = getDSPInfo();
-    const uint32_t frames = uint32_t(std::min<unsigned long>(frameCount, matrixFrames));
+    uint32_t frames = uint32_t(std::min<unsigned long>(frameCount, matrixFrames));
     // The buffers PortAudio handed over: as many as the stream was opened with.
     const int openedInputs = deviceKind == DeviceKindDuplex ? inputParameters.channelCount : 0;
     const int openedOutputs = outputParameters.channelCount;
@@ -124,6 +124,10 @@ int AudioDevice::processBlock(const float* const* inputs, float* const* outputs,
         return paContinue;
     }
 
+    // Read again under the lock: a reset of the settings holds it while it
+    // replaces them and the channel rows, and frees the old ones after.
+    dsp = getDSPInfo();
+    frames = uint32_t(std::min<unsigned long>(frameCount, matrixFrames));
     instance->setInTimerCycle(true);
     double start = 0.0;
     getTimeSeconds(&start);

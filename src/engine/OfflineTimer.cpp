@@ -22,6 +22,8 @@ namespace
 // How long startTimer waits for the first cycle at most, and one sleep of a
 // caller waiting on the thread.
 constexpr int64_t kStartWaitNanoseconds = 250000000;
+// How long stopTimer waits for the cycle in progress.
+constexpr int64_t kStopWaitNanoseconds = 2000000000;
 constexpr uint32_t kSleepSliceMicroseconds = 1000;
 
 } // namespace
@@ -58,11 +60,16 @@ bool OfflineTimer::startTimer(TrunelInstance* target)
 bool OfflineTimer::stopTimer()
 {
     running.store(false);
-    // The pass under way still uses the instance; wait for its end.
+    // The pass under way still uses the instance; wait for its end, but not
+    // for good: a pass stuck in a module is left to end by itself.
     sleepers.fetch_add(1);
-    while (inPass.load() != 0)
+    const int64_t deadline = platform::performanceCounter() + kStopWaitNanoseconds;
+    while (inPass.load() != 0 && platform::performanceCounter() < deadline)
         platform::waitWhileWordEquals(inPass, 1, kSleepSliceMicroseconds);
     sleepers.fetch_sub(1);
+    if (inPass.load() != 0)
+        logErrorLine() << "OfflineTimer: the cycle in progress did not end within "
+                       << kStopWaitNanoseconds / 1000000 << " ms; it is left to end by itself";
     return true;
 }
 

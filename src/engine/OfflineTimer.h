@@ -7,7 +7,9 @@
 //
 // The thread lives from construction to dispose, after which it ends on its
 // own and deletes the object. stopTimer returns only after the cycle in
-// progress has ended, so the instance may be changed or destroyed after it.
+// progress has ended, so the instance may be changed or destroyed after it,
+// or after 2 s at most: a cycle stuck in a module is left to end by itself
+// (logged), and no other cycle runs until it has.
 
 #include "engine/Timer.h"
 #include "foundation/ThreadDetached.h"

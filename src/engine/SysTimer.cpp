@@ -119,10 +119,15 @@ bool SysTimer::startTimer(TrunelInstance* target)
     periodNumerator = numerator;
     periodDenominator = denominator;
     crashed.store(false, std::memory_order_release);
-    quit.store(false, std::memory_order_release);
+    run = std::make_shared<Run>();
     try
     {
-        thread = std::thread(&SysTimer::threadLoop, this);
+        thread = std::thread(
+            [this, started = run]
+            {
+                threadLoop(*started);
+                started->ended.store(true, std::memory_order_release);
+            });
     }
     catch (const std::system_error& error)
     {
@@ -147,13 +152,50 @@ bool SysTimer::stopTimer()
 
 void SysTimer::stopThread()
 {
-    quit.store(true, std::memory_order_release);
+    if (run)
+        run->quit.store(true, std::memory_order_release);
     if (thread.joinable())
-        thread.join();
+    {
+        const int64_t deadline = monotonicNs() + int64_t(kStopTimeoutMs) * 1000000;
+        while (!run->ended.load(std::memory_order_acquire) && monotonicNs() < deadline)
+            sleepMs(1);
+        if (run->ended.load(std::memory_order_acquire))
+        {
+            thread.join();
+        }
+        else
+        {
+            logErrorLine() << "SysTimer: the cycle in progress did not end within " << kStopTimeoutMs
+                           << " ms; its thread is left behind";
+            thread.detach();
+            leftBehind.push_back(run);
+        }
+    }
+    run.reset();
     running.store(false, std::memory_order_release);
 }
 
-void SysTimer::threadLoop()
+int SysTimer::threadsLeftBehind() const
+{
+    int count = 0;
+    for (const std::shared_ptr<Run>& left : leftBehind)
+        if (!left->ended.load(std::memory_order_acquire))
+            ++count;
+    return count;
+}
+
+void SysTimer::dispose()
+{
+    stopThread();
+    if (threadsLeftBehind() > 0)
+    {
+        logError("SysTimer kept in memory: a thread left behind by its stop still runs in it");
+        return;
+    }
+    delete this;
+}
+
+void SysTimer::threadLoop(Run& run)
 {
     raiseToRealTimePriority();
     // The workers this timer waits for run at its priority.
@@ -163,7 +205,7 @@ void SysTimer::threadLoop()
     const uint64_t periodRemainder = periodNumerator % periodDenominator;
     int64_t deadline = monotonicNs() + wholePeriod;
     uint64_t remainder = 0;
-    while (!quit.load(std::memory_order_acquire))
+    while (!run.quit.load(std::memory_order_acquire))
     {
         const int64_t now = monotonicNs();
         if (now < deadline)

@@ -13,12 +13,21 @@
 // An exception thrown by a cycle sets this timer's crash flag and posts the
 // crash event to the instance; every later tick of this timer does nothing
 // until its next startTimer clears the flag. Other timers keep running.
+//
+// A stop waits at most kStopTimeoutMs for the cycle in progress. A cycle
+// that does not end by then (a module stuck in its processing) keeps its
+// thread: the thread is left behind, logged, and ends by itself once the
+// cycle returns; the timer is stopped and may start again. A timer whose
+// thread was left behind and still runs is not deleted by dispose (it stays
+// in memory, logged), as that thread still reads it.
 
 #include "engine/Timer.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace zentor
 {
@@ -38,9 +47,13 @@ public:
     // Sleeps 250 ms before it returns true.
     bool startTimer(TrunelInstance* instance) override;
     // GUI thread. False, without a log line, when not running; otherwise
-    // ends the thread after the cycle in progress, logs "SysTimer stopped!"
-    // and sleeps 250 ms.
+    // ends the thread after the cycle in progress (or leaves it behind after
+    // kStopTimeoutMs), logs "SysTimer stopped!" and sleeps 250 ms.
     bool stopTimer() override;
+    void dispose() override;
+    static constexpr int kStopTimeoutMs = 2000;
+    // Threads left behind by a stop that have not ended yet.
+    int threadsLeftBehind() const;
     bool isRunning() const override { return running.load(std::memory_order_acquire); }
 
     // The block period in milliseconds of the last startTimer.
@@ -56,7 +69,15 @@ public:
     void tick();
 
 private:
-    void threadLoop();
+    // One start's thread: its own stop request and its end, which a thread
+    // left behind keeps after the timer started another.
+    struct Run
+    {
+        std::atomic<bool> quit{false};
+        std::atomic<bool> ended{false};
+    };
+
+    void threadLoop(Run& run);
     void stopThread();
 
     uint32_t resolutionMs = 0;
@@ -65,9 +86,10 @@ private:
     uint64_t periodNumerator = 0;
     uint64_t periodDenominator = 1;
     std::atomic<bool> running{false};
-    std::atomic<bool> quit{false};
     std::atomic<bool> crashed{false};
     std::thread thread;
+    std::shared_ptr<Run> run;
+    std::vector<std::shared_ptr<Run>> leftBehind;
     // The instance's record in the device manager, taken by startTimer.
     InstanceState* cycleState = nullptr;
 

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <unistd.h>
 
 namespace zentor
@@ -54,6 +55,25 @@ void prepareWorkers(const DSPInfo& settings)
         Singleton<DSPWorkerThreadPool>::instance().prepareTiming(settings.sampleRate, settings.blockSize,
                                                                  settings.framesPerBlock);
 }
+
+// Holds the instance's graph lock for a scope: a cycle that tries it
+// meanwhile plays a silent block instead of waiting.
+class GraphHold
+{
+public:
+    explicit GraphHold(TrunelInstance& instance) : instance(instance), held(instance.GraphLock()) {}
+    ~GraphHold()
+    {
+        if (held)
+            instance.GraphUnlock();
+    }
+    GraphHold(const GraphHold&) = delete;
+    GraphHold& operator=(const GraphHold&) = delete;
+
+private:
+    TrunelInstance& instance;
+    bool held;
+};
 
 } // namespace
 
@@ -320,6 +340,12 @@ void TrunelInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
     std::string copyPath;
     if (oldMethod && !savePatchForReset(copyFolder, copyPath))
         oldMethod = false;
+
+    // Whatever still drives the patch (a timer or device that did not stop,
+    // or a reset without stopping) skips its blocks while the settings, the
+    // clock's listeners and the modules' buffers are replaced.
+    std::optional<GraphHold> hold;
+    hold.emplace(*this);
     if (!oldMethod)
     {
         logInfo("preDSPInfoChanged in");
@@ -365,6 +391,8 @@ void TrunelInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
     }
     else
     {
+        // The document's open takes the lock for its own edits.
+        hold.reset();
         const bool reopened = document->openDocument(copyPath, document->filePath());
         if (!reopened)
         {
@@ -374,8 +402,10 @@ void TrunelInstance::resetStaticDSP(int sampleRate, int blockSize, int fftSize, 
         }
         // Nothing may keep the record deleted below: the modules set aside
         // for undo, and a patch the document kept when it could not reopen.
+        hold.emplace(*this);
         resetModulesDSPInfo(settings, !reopened);
     }
+    hold.reset();
 
     delete previous;
 

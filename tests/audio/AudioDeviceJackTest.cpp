@@ -246,7 +246,7 @@ TEST_F(JackAudioDevice, AnEngineRateOtherThanTheServersIsFollowedByTheServersRat
     EXPECT_EQ(instance->getDSPInfo()->sampleRateInt, 48000u);
     EXPECT_TRUE(device().isPlaying());
     EXPECT_TRUE(services.errors.empty());
-    instance->stop();
+    EXPECT_TRUE(stop());
     instance->setMainWindow(nullptr);
 }
 
@@ -369,6 +369,32 @@ public:
         EXPECT_TRUE(log.contains(device().getLogName() + ": its device went away, the stream is left open"));
     }
 
+    // The server started again under its name: a play plays through it on
+    // the program's own client, which the server's other clients reach
+    // under PortAudio's client and port names.
+    void serverComesBack()
+    {
+        ASSERT_NO_FATAL_FAILURE(serverDies());
+        ASSERT_TRUE(jack.restart()) << "jackd did not start again";
+        JackRecorder recorder(jack.name, size_t(kServerRate) * 10);
+        ASSERT_TRUE(recorder.isActive());
+        ASSERT_TRUE(play());
+        EXPECT_TRUE(device().isPlaying());
+        ASSERT_TRUE(recorder.connect("Zentor Trunel:out_0", recorder.portName()));
+        const uint64_t before = device().getSamplesProcessed();
+        ASSERT_TRUE(waitUntil([&] { return device().getSamplesProcessed() >= before + kPeriod * 64; }));
+        ASSERT_TRUE(waitUntil([&] { return recorder.isFed(); }));
+        ASSERT_TRUE(stop());
+        EXPECT_TRUE(log.contains(device().getLogName() + " has Stopped!"));
+        // The ramp, block for block, from where the connection was made.
+        const std::vector<float> heard = recorder.take();
+        const auto sounding =
+            std::count_if(heard.begin(), heard.end(), [](float sample) { return sample > 0.0f; });
+        EXPECT_GE(size_t(sounding), kPeriod * 8);
+        const Continuity ramp = rampContinuity(heard, kPeriod);
+        EXPECT_EQ(ramp.fault, "");
+    }
+
     void callbackHangs()
     {
         ASSERT_NO_FATAL_FAILURE(start(kServerRate));
@@ -400,6 +426,7 @@ TEST_F(LostDevice, StopReturnsAndPortAudioIsLeftAloneAtTheEnd)
     const Row rows[] = {
         {"the JACK server killed while the patch plays", &LostDevice::serverDies},
         {"a callback that does not return", &LostDevice::callbackHangs},
+        {"the JACK server killed and started again", &LostDevice::serverComesBack},
     };
     for (const Row& row : rows)
     {

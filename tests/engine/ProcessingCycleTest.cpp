@@ -8,6 +8,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "support/RealtimeGuard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -259,6 +260,93 @@ TEST_F(ProcessingCycle, ACrashStopsOnlyTheTimerOfItsOwnInstance)
     ASSERT_TRUE(devices().requestPlayStop(&healthy, false));
     crashing.removePostClockListener(&thrower);
     healthy.removePostClockListener(&recorder);
+}
+
+// Its post-block call waits while the test holds it, as a module stuck in
+// its processing does.
+class HangingListener : public ClockListener
+{
+public:
+    void tick(uint64_t, bool) override
+    {
+        calls.fetch_add(1);
+        if (!hold.load())
+            return;
+        RealtimeGuardExemption exempt("a cycle that hangs, as a stuck plug-in's does");
+        holding.store(true);
+        while (hold.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        holding.store(false);
+    }
+    std::atomic<bool> hold{false};
+    std::atomic<bool> holding{false};
+    std::atomic<int> calls{0};
+};
+
+// A cycle that does not return does not hold the stop for good: the stop
+// returns after its bound, the cycle ends by itself once it returns (a
+// thread of the real-time timer left behind ends then), and the timer plays
+// again.
+TEST_F(ProcessingCycle, AStopReturnsWhileACycleHangsAndTheTimerPlaysAgainOnceItReturns)
+{
+    struct Row
+    {
+        bool offline;
+        const char* line;
+    };
+    const Row rows[] = {
+        {false, "SysTimer: the cycle in progress did not end within 2000 ms; its thread is left behind"},
+        {true, "OfflineTimer: the cycle in progress did not end within 2000 ms; it is left to end by itself"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.offline ? "offline" : "real time");
+        TrunelInstance& running = make(44100, 256);
+        HangingListener hanging;
+        running.addPostClockListener(&hanging);
+        if (row.offline)
+            devices().setOffline(&running, true);
+        LogCapture log;
+        ASSERT_TRUE(devices().requestPlayStop(&running, true));
+        Timer* timer = devices().getTimer(&running);
+        auto* realTime = dynamic_cast<SysTimer*>(timer);
+        ASSERT_EQ(realTime == nullptr, row.offline);
+        hanging.hold.store(true);
+        ASSERT_TRUE(waitUntil([&] { return hanging.holding.load(); }));
+
+        const auto before = std::chrono::steady_clock::now();
+        EXPECT_TRUE(devices().requestPlayStop(&running, false));
+        const auto took = std::chrono::steady_clock::now() - before;
+        EXPECT_LT(took, std::chrono::milliseconds(SysTimer::kStopTimeoutMs + 1500));
+        EXPECT_FALSE(devices().isPlaying(&running, true));
+        EXPECT_FALSE(timer->isRunning());
+        EXPECT_EQ(log.count(row.line), 1u);
+        if (realTime)
+            EXPECT_EQ(realTime->threadsLeftBehind(), 1);
+
+        // Back from the cycle: no further cycle until the next start.
+        hanging.hold.store(false);
+        ASSERT_TRUE(waitUntil([&] { return !hanging.holding.load(); }));
+        if (realTime)
+            ASSERT_TRUE(waitUntil([&] { return realTime->threadsLeftBehind() == 0; }));
+        ASSERT_TRUE(waitUntil(
+            [&]
+            {
+                const bool free = running.GraphTryLock();
+                if (free)
+                    running.GraphUnlock();
+                return free;
+            }));
+        const int calls = hanging.calls.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(hanging.calls.load(), calls);
+
+        ASSERT_TRUE(devices().requestPlayStop(&running, true));
+        EXPECT_TRUE(waitUntil([&] { return hanging.calls.load() > calls + 3; }));
+        ASSERT_TRUE(devices().requestPlayStop(&running, false));
+        running.removePostClockListener(&hanging);
+        instance.reset();
+    }
 }
 
 // Reads the control word inside the cycle and multiplies two small numbers.

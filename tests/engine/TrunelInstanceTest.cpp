@@ -14,7 +14,10 @@
 #include "support/FakeEditorHost.h"
 #include "support/TempFolder.h"
 #include "support/TestModules.h"
+#include "support/WaitFor.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <optional>
@@ -394,6 +397,59 @@ TEST_F(ResetDSP, TheOldMethodReopensAPrivateCopyAndRemovesIt)
     running.setMainWindow(nullptr);
     EXPECT_EQ(services.document->savedWithRect, (std::vector<bool>{false, true}));
     EXPECT_TRUE(leftovers().empty());
+}
+
+// Its reset takes a while; meanwhile it is marked as being reset.
+class SlowResetModule : public GainModule
+{
+public:
+    std::atomic<bool> resetting{false};
+
+protected:
+    void postDSPInfoChanged() override
+    {
+        resetting.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        resetting.store(false);
+    }
+};
+
+// Counts the cycles of the timer, and those that ran while the module was
+// being reset.
+class CycleCounter : public ClockListener
+{
+public:
+    explicit CycleCounter(const SlowResetModule& module) : module(module) {}
+    void tick(uint64_t, bool) override
+    {
+        cycles.fetch_add(1);
+        if (module.resetting.load())
+            duringReset.fetch_add(1);
+    }
+    const SlowResetModule& module;
+    std::atomic<int> cycles{0};
+    std::atomic<int> duringReset{0};
+};
+
+TEST_F(ResetDSP, ATimerThatKeepsPlayingRunsNoCycleWhileTheModulesAreReset)
+{
+    Prefs::writeInt(SettingsKeys::DSP_useOldResetDSP, 0);
+    TrunelInstance& running = make(44100, 256);
+    auto* slow = new SlowResetModule();
+    ASSERT_TRUE(slow->init(&running, running.getDSPInfo()));
+    running.addBusyTrunel(slow);
+    CycleCounter counter(*slow);
+    running.getClock()->addPostClockListener(&counter);
+    ASSERT_TRUE(devices().requestPlayStop(&running, true));
+    ASSERT_TRUE(waitUntil([&] { return counter.cycles.load() > 3; }));
+
+    running.resetStaticDSP(48000, 0, 0, 0, -1, false);
+    EXPECT_EQ(counter.duringReset.load(), 0);
+    EXPECT_TRUE(devices().isPlaying(&running, true));
+    const int after = counter.cycles.load();
+    EXPECT_TRUE(waitUntil([&] { return counter.cycles.load() > after + 3; })) << "the timer plays on";
+    ASSERT_TRUE(devices().requestPlayStop(&running, false));
+    running.getClock()->removePostClockListener(&counter);
 }
 
 TEST_F(ResetDSP, AFailedSaveResetsThePatchInPlace)

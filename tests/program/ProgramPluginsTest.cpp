@@ -63,6 +63,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -210,7 +211,7 @@ protected:
         const std::string folder = program.home() + "/vst";
         throwing = folder + "/ProcessThrow.so";
         std::filesystem::create_symlink(testPlugin("ProcessThrow"), throwing);
-        for (const char* misbehaving : {"ProcessAbort", "ProcessNotANumber"})
+        for (const char* misbehaving : {"ProcessAbort", "ProcessNotANumber", "ProcessHang", "ThreadFault"})
             std::filesystem::create_symlink(testPlugin(misbehaving), folder + "/" + misbehaving + ".so");
         testEditor = folder + "/Editor.so";
         std::filesystem::create_symlink(testPlugin("Editor"), testEditor);
@@ -441,6 +442,82 @@ TEST_F(ProgramPlugins, APluginThatAbortsOrWritesNoNumbersIsReportedAndThePatchIs
         const std::string saved = program.scratchFolder("misbehaving") + "/" + row.library + ".trunel";
         ASSERT_TRUE(program.saveAs(saved));
         EXPECT_GT(std::filesystem::file_size(saved), 0u);
+    }
+}
+
+// A plug-in whose processing stops returning, one whose own thread faults:
+// each reported by name, the program goes on (Stop returns while the block
+// hangs), the module is bypassed and the patch is saved.
+TEST_F(ProgramPlugins, APluginThatHangsOrFaultsInItsOwnThreadIsReportedAndThePatchIsSaved)
+{
+    struct Row
+    {
+        const char* library;
+        const char* provoke;
+        const char* report;
+        bool hangs;
+    };
+    const Row rows[] = {
+        {"ThreadFault", "faultInThread",
+         "faulted (access violation) in a thread of its own; the thread is stopped and the plug-in bypassed",
+         false},
+        {"ProcessHang", "hang",
+         "has not returned from its processing for 1000 ms; it is bypassed once it does", true},
+    };
+    DeviceManager& devices = Singleton<DeviceManager>::instance();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.library);
+        const size_t mark = program.logMark();
+        const std::string library = program.home() + "/vst/" + row.library + ".so";
+        ASSERT_TRUE(openPlugin(library, "0.25"));
+        TrunelVST* plugin = pluginOf(program);
+        ASSERT_NE(plugin, nullptr);
+        void* loaded = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        ASSERT_NE(loaded, nullptr);
+        auto configure =
+            reinterpret_cast<void (*)(const char*, int32_t)>(dlsym(loaded, "trunelTestConfigure"));
+        ASSERT_NE(configure, nullptr);
+        configure(row.provoke, 1);
+        EXPECT_TRUE(program.waitUntil(
+            [&]
+            {
+                const std::string since = program.logSince(mark);
+                const size_t at = since.find(row.report);
+                return at != std::string::npos && since.rfind(plugin->getName(), at) != std::string::npos;
+            },
+            4000))
+            << program.logSince(mark);
+        if (row.hangs)
+        {
+            // Stop returns although the block is still in the plug-in.
+            const auto before = std::chrono::steady_clock::now();
+            ASSERT_TRUE(program.chooseMenu("Edit", "Processing"));
+            EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+            EXPECT_FALSE(devices.isPlaying(&program.instance(), true));
+            EXPECT_NE(program.logSince(mark).find("did not end within 2000 ms"), std::string::npos)
+                << program.logSince(mark);
+        }
+        // Saved while the plug-in's block or thread is still stuck.
+        const std::string saved = program.scratchFolder("misbehaving") + "/" + row.library + ".trunel";
+        ASSERT_TRUE(program.saveAs(saved));
+        EXPECT_GT(std::filesystem::file_size(saved), 0u);
+        if (row.hangs)
+        {
+            configure(row.provoke, 0);
+            EXPECT_TRUE(
+                program.waitUntil([&] { return plugin->getProcessingMode() == ProcessingModeBypass; }, 3000));
+            ASSERT_TRUE(program.chooseMenu("Edit", "Processing"));
+        }
+        EXPECT_EQ(plugin->getProcessingMode(), ProcessingModeBypass);
+        EXPECT_TRUE(program.waitUntil([&] { return devices.isPlaying(&program.instance(), true); }, 3000));
+        program.pump(300);
+        const std::string since = program.logSince(mark);
+        size_t reports = 0;
+        for (size_t at = since.find(row.report); at != std::string::npos; at = since.find(row.report, at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << "one line for the module";
+        dlclose(loaded);
     }
 }
 

@@ -17,7 +17,8 @@ set(TRUNEL_SIDE_BY_SIDE_FIRST "^(ProgramEveryEditor|ProgramEveryEditorManaged|Pr
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor
-                   trunel_vst_test_ProcessAbort trunel_vst_test_ProcessNotANumber)
+                   trunel_vst_test_ProcessAbort trunel_vst_test_ProcessNotANumber trunel_vst_test_ProcessHang
+                   trunel_vst_test_ThreadFault)
 endif()
 if(TARGET trunel_vst3_test_Effect AND TARGET trunel_vst3_scan_subject)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst3_test_Effect trunel_vst3_module_Module trunel_vst3_test_FactoryNullWrite

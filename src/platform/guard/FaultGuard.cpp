@@ -1,11 +1,18 @@
 #include "platform/guard/FaultGuard.h"
 
 #include <cxxabi.h>
+#include <link.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <ucontext.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace zentor::platform
@@ -44,6 +51,85 @@ constexpr int kSaveSignalMask = 1;
 constexpr int kSaveSignalMask = 0;
 #endif
 
+// The watched libraries: the span of their loaded segments, published by
+// the count after the span is written; the handler only reads them.
+struct ForeignCode
+{
+    std::atomic<uintptr_t> begin{0};
+    std::atomic<uintptr_t> end{0};
+    std::atomic<int> faults{0};
+    std::atomic<int> lastSignal{0};
+};
+constexpr int kForeignCodeRoom = 64;
+ForeignCode foreignCode[kForeignCodeRoom];
+std::atomic<int> foreignCodeCount{0};
+std::mutex foreignCodeLock;
+
+uintptr_t faultingInstruction(void* context)
+{
+    if (!context)
+        return 0;
+    const auto* machine = static_cast<const ucontext_t*>(context);
+#if defined(__x86_64__)
+    return uintptr_t(machine->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return uintptr_t(machine->uc_mcontext.pc);
+#else
+    (void)machine;
+    return 0;
+#endif
+}
+
+int foreignCodeAt(uintptr_t address)
+{
+    const int count = foreignCodeCount.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i)
+        if (address >= foreignCode[i].begin.load(std::memory_order_relaxed) &&
+            address < foreignCode[i].end.load(std::memory_order_relaxed))
+            return i;
+    return -1;
+}
+
+// A thread of the foreign code faulted in it: counted, then stopped here.
+[[noreturn]] void parkThread(int library, int signalNumber)
+{
+    foreignCode[library].lastSignal.store(signalNumber, std::memory_order_relaxed);
+    foreignCode[library].faults.fetch_add(1, std::memory_order_release);
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    for (;;)
+        pause();
+}
+
+struct SpanSearch
+{
+    uintptr_t address;
+    uintptr_t begin;
+    uintptr_t end;
+};
+
+int findSpan(dl_phdr_info* info, size_t, void* data)
+{
+    auto* search = static_cast<SpanSearch*>(data);
+    uintptr_t begin = UINTPTR_MAX;
+    uintptr_t end = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i)
+    {
+        const ElfW(Phdr)& header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD)
+            continue;
+        const uintptr_t start = info->dlpi_addr + header.p_vaddr;
+        begin = std::min(begin, start);
+        end = std::max(end, uintptr_t(start + header.p_memsz));
+    }
+    if (search->address < begin || search->address >= end)
+        return 0;
+    search->begin = begin;
+    search->end = end;
+    return 1;
+}
+
 int slotOf(int signalNumber)
 {
     for (size_t i = 0; i < kSignalCount; ++i)
@@ -52,7 +138,7 @@ int slotOf(int signalNumber)
     return -1;
 }
 
-void onFault(int signalNumber, siginfo_t* info, void*)
+void onFault(int signalNumber, siginfo_t* info, void* context)
 {
     if (GuardFrame* frame = currentFrame)
     {
@@ -66,6 +152,14 @@ void onFault(int signalNumber, siginfo_t* info, void*)
         pthread_sigmask(SIG_UNBLOCK, &handled, nullptr);
         ++faultRecoveryDepth;
         siglongjmp(frame->jump, 1);
+    }
+    // A processor fault (not a sent signal) in a watched library, on a
+    // thread other than the main one.
+    if (info && info->si_code > 0 && signalNumber != SIGABRT && getpid() != pid_t(syscall(SYS_gettid)))
+    {
+        const int library = foreignCodeAt(faultingInstruction(context));
+        if (library >= 0)
+            parkThread(library, signalNumber);
     }
     const int slot = slotOf(signalNumber);
     if (slot >= 0)
@@ -144,6 +238,34 @@ GuardOutcome runGuarded(void (*call)(void*), void* context, int* signalNumber)
     }
     currentFrame = frame.previous;
     return GuardOutcome::Returned;
+}
+
+int watchForeignCode(const void* address)
+{
+    installFaultGuard();
+    SpanSearch search{uintptr_t(address), 0, 0};
+    if (!address || dl_iterate_phdr(findSpan, &search) == 0)
+        return -1;
+    std::lock_guard<std::mutex> hold(foreignCodeLock);
+    const int count = foreignCodeCount.load(std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+        if (foreignCode[i].begin.load(std::memory_order_relaxed) == search.begin)
+            return i;
+    if (count >= kForeignCodeRoom)
+        return -1;
+    foreignCode[count].begin.store(search.begin, std::memory_order_relaxed);
+    foreignCode[count].end.store(search.end, std::memory_order_relaxed);
+    foreignCodeCount.store(count + 1, std::memory_order_release);
+    return count;
+}
+
+int foreignThreadFaults(int library, int* lastSignal)
+{
+    if (library < 0 || library >= foreignCodeCount.load(std::memory_order_acquire))
+        return 0;
+    if (lastSignal)
+        *lastSignal = foreignCode[library].lastSignal.load(std::memory_order_relaxed);
+    return foreignCode[library].faults.load(std::memory_order_acquire);
 }
 
 const char* faultName(int signalNumber)

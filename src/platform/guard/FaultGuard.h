@@ -46,6 +46,21 @@ extern __thread int faultRecoveryDepth;
 // Installs the handlers now (runGuarded does it on its first call).
 void installFaultGuard();
 
+// Foreign code that runs threads of its own (a plug-in's library). A
+// processor fault outside any guarded call, on a thread other than the
+// main one, whose instruction lies in such a library, stops that thread
+// for good (parked in the handler, every signal blocked) and is counted for
+// the library instead of ending the process: the library started the
+// thread itself, since every call of the program into it is guarded.
+//
+// GUI thread: watches the loaded library whose code holds the address (an
+// entry point of it); the same number for every address of one library, -1
+// when no loaded library holds it or the table (64 libraries) is full.
+int watchForeignCode(const void* address);
+// Any thread: the faults counted so far for the watched library, and the
+// signal of the last one (when given).
+int foreignThreadFaults(int library, int* lastSignal = nullptr);
+
 // "access violation", "bus error", "floating point exception", "illegal
 // instruction", "abort", else "signal".
 const char* faultName(int signalNumber);

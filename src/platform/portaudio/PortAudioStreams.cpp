@@ -1,6 +1,7 @@
 #include "platform/portaudio/PortAudioStreams.h"
 
 #include "platform/portaudio/JackConnections.h"
+#include "platform/portaudio/JackOwnStream.h"
 
 #include <pa_jack.h>
 
@@ -19,6 +20,8 @@ namespace zentor::platform
 namespace
 {
 
+std::atomic<bool> jackLost{false};
+
 class SystemPortAudioStreams : public PortAudioStreams
 {
 public:
@@ -34,22 +37,49 @@ public:
     int isFormatSupported(const PaStreamParameters* input, const PaStreamParameters* output,
                           double sampleRate) override
     {
+        if (ownJack(input, output))
+            return JackOwnStream::check(sampleRate, 0);
         return Pa_IsFormatSupported(input, output, sampleRate);
     }
     int openStream(PaStream** stream, const PaStreamParameters* input, const PaStreamParameters* output,
                    double sampleRate, unsigned long framesPerBuffer, PaStreamFlags flags,
                    PaStreamCallback* callback, void* userData) override
     {
+        if (ownJack(input, output))
+        {
+            std::unique_ptr<JackOwnStream> made;
+            const int error = JackOwnStream::open(made, ownClientName(), input ? input->channelCount : 0,
+                                                  output ? output->channelCount : 0, sampleRate,
+                                                  framesPerBuffer, callback, userData);
+            if (error != paNoError)
+                return error;
+            for (std::atomic<JackOwnStream*>& slot : ownSlots)
+                if (!slot.load(std::memory_order_relaxed))
+                {
+                    slot.store(made.get(), std::memory_order_release);
+                    *stream = reinterpret_cast<PaStream*>(made.get());
+                    ownStreams.push_back(std::move(made));
+                    return paNoError;
+                }
+            return paInsufficientMemory;
+        }
         const int error =
             Pa_OpenStream(stream, input, output, sampleRate, framesPerBuffer, flags, callback, userData);
         if (error == paNoError && isJack(output ? output : input))
+        {
             jackStreams.push_back(*stream);
+            // Asked while the client lives: a dead one cannot tell it.
+            if (knownClientName.empty())
+                knownClientName = jackClientName();
+        }
         else if (error == paNoError)
             kept.clear();
         return error;
     }
     int startStream(PaStream* stream) override
     {
+        if (JackOwnStream* own = ownStream(stream))
+            return own->start();
         const int error = Pa_StartStream(stream);
         // The ports of the stream exist once it runs: they take the names
         // the first stream's had, and the connections the last stream had
@@ -66,6 +96,18 @@ public:
     }
     int closeStream(PaStream* stream) override
     {
+        if (JackOwnStream* own = ownStream(stream))
+        {
+            // No callback after this; then it is forgotten and freed.
+            own->stop();
+            for (std::atomic<JackOwnStream*>& slot : ownSlots)
+                if (slot.load(std::memory_order_relaxed) == own)
+                    slot.store(nullptr, std::memory_order_release);
+            ownStreams.erase(std::find_if(ownStreams.begin(), ownStreams.end(),
+                                          [&](const std::unique_ptr<JackOwnStream>& kept)
+                                          { return kept.get() == own; }));
+            return paNoError;
+        }
         if (isJackStream(stream))
         {
             // The client's ports are this stream's only when it is the one open.
@@ -75,9 +117,24 @@ public:
         }
         return Pa_CloseStream(stream);
     }
-    int isStreamActive(PaStream* stream) override { return Pa_IsStreamActive(stream); }
-    const PaStreamInfo* streamInfo(PaStream* stream) override { return Pa_GetStreamInfo(stream); }
-    double streamCpuLoad(PaStream* stream) override { return Pa_GetStreamCpuLoad(stream); }
+    int isStreamActive(PaStream* stream) override
+    {
+        if (JackOwnStream* own = ownStream(stream))
+            return own->active() ? 1 : 0;
+        return Pa_IsStreamActive(stream);
+    }
+    const PaStreamInfo* streamInfo(PaStream* stream) override
+    {
+        if (JackOwnStream* own = ownStream(stream))
+            return own->info();
+        return Pa_GetStreamInfo(stream);
+    }
+    double streamCpuLoad(PaStream* stream) override
+    {
+        if (JackOwnStream* own = ownStream(stream))
+            return own->cpuLoad();
+        return Pa_GetStreamCpuLoad(stream);
+    }
 
     int asioAvailableBufferSizes(int, long*, long*, long*, long*) override { return paHostApiNotFound; }
     int asioShowControlPanel(int, void*) override { return paHostApiNotFound; }
@@ -98,6 +155,26 @@ private:
         const char* client = nullptr;
         return PaJack_GetClientName(&client) == paNoError && client ? client : "";
     }
+    // A JACK device once PortAudio's JACK client went away.
+    static bool ownJack(const PaStreamParameters* input, const PaStreamParameters* output)
+    {
+        return jackLost.load(std::memory_order_acquire) && (isJack(output) || isJack(input));
+    }
+    // PortAudio's client name, which the dead client no longer holds.
+    std::string ownClientName() const
+    {
+        return knownClientName.empty() ? std::string("PortAudio") : knownClientName;
+    }
+    // The callback thread asks too (the load), so the open ones are
+    // looked up in slots; a stream leaves its slot once its callbacks ended.
+    JackOwnStream* ownStream(PaStream* stream) const
+    {
+        for (const std::atomic<JackOwnStream*>& slot : ownSlots)
+            if (JackOwnStream* own = slot.load(std::memory_order_acquire);
+                own && reinterpret_cast<PaStream*>(own) == stream)
+                return own;
+        return nullptr;
+    }
     bool isJackStream(PaStream* stream) const
     {
         return std::find(jackStreams.begin(), jackStreams.end(), stream) != jackStreams.end();
@@ -107,6 +184,9 @@ private:
     // Streams open, start and close under the device manager's play/stop lock.
     std::vector<PaStream*> jackStreams;
     std::vector<JackConnection> kept;
+    std::string knownClientName;
+    std::vector<std::unique_ptr<JackOwnStream>> ownStreams;
+    std::atomic<JackOwnStream*> ownSlots[8] = {};
 };
 
 PortAudioStreams* installedStreams = nullptr;
@@ -158,6 +238,16 @@ void abandonStream(PaStream*)
 int abandonedStreams()
 {
     return abandoned.load(std::memory_order_relaxed);
+}
+
+void markJackHostLost()
+{
+    jackLost.store(true, std::memory_order_release);
+}
+
+bool jackHostLost()
+{
+    return jackLost.load(std::memory_order_acquire);
 }
 
 PortAudioStreams& portAudioStreams()

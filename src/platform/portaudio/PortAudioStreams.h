@@ -75,6 +75,11 @@ bool closeStreamWithin(PortAudioStreams& streams, PaStream* stream, int millisec
 void abandonStream(PaStream* stream);
 // How many streams were abandoned in this process. Any thread.
 int abandonedStreams();
+// PortAudio's JACK client went away with its server: from now on the
+// system's streams serve JACK devices on a client of the program's own
+// (JackOwnStream.h), which a server started again takes. GUI thread.
+void markJackHostLost();
+bool jackHostLost();
 
 // The installed streams, or the system's PortAudio. GUI thread.
 PortAudioStreams& portAudioStreams();

@@ -246,6 +246,11 @@ public:
     static constexpr int64_t kStuckBlockMs = 1000;
     // GUI thread (the GUI idle): whether a block is stuck now.
     bool checkStuckBlock();
+    // GUI thread (the GUI idle): whether a thread the plug-in's library
+    // started faulted in its code since the last check (the fault guard
+    // stopped that thread); then the module is bypassed and the fault
+    // logged by the module's name.
+    bool checkOwnThreadFaults();
     VSTEditorWindow* getEditorWindow() const { return editorWindow.get(); }
     // The integer audioMasterCurrentId answers once attached.
     int32_t getCurrentIdAnswer() const { return currentIdAnswer.load(std::memory_order_relaxed); }
@@ -474,6 +479,10 @@ private:
     std::atomic<int64_t> processEnteredMs{0};
     std::atomic<bool> bypassWhenBack{false};
     bool stuckReported = false;
+    // The library's number in the fault guard's watch of foreign threads
+    // and the count of their faults already handled.
+    int ownCodeLibrary = -1;
+    int ownThreadFaultsSeen = 0;
     // Processing thread.
     bool nonFiniteReported = false;
     std::atomic<int64_t> wantedEventRoom{0};

@@ -145,6 +145,11 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
         return false;
     }
 
+    // Threads the library starts itself: a fault of theirs in its code
+    // stops them instead of the program.
+    ownCodeLibrary = platform::watchForeignCode(entryAddress);
+    ownThreadFaultsSeen = platform::foreignThreadFaults(ownCodeLibrary);
+
     AEffect* effect = nullptr;
     VstEntryFunction entry = reinterpret_cast<VstEntryFunction>(entryAddress);
     auto enter = [&] { effect = entry(&TrunelVST::hostCallback); };

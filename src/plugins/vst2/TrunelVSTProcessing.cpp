@@ -601,11 +601,28 @@ bool TrunelVST::checkStuckBlock()
     return true;
 }
 
+bool TrunelVST::checkOwnThreadFaults()
+{
+    int signalNumber = 0;
+    const int faults = platform::foreignThreadFaults(ownCodeLibrary, &signalNumber);
+    if (faults == ownThreadFaultsSeen)
+        return false;
+    ownThreadFaultsSeen = faults;
+    logErrorLine() << "VST: " << getTypeName() << " (" << getName() << ") faulted ("
+                   << platform::faultName(signalNumber)
+                   << ") in a thread of its own; the thread is stopped and the plug-in bypassed";
+    processingFaulted.store(true, std::memory_order_release);
+    setMode(ProcessingModeBypass, false);
+    postEvent(InstanceEventRedrawCanvas);
+    return true;
+}
+
 void TrunelVST::onGuiIdle(double)
 {
     if (!isActive() || !pluginEffect)
         return;
     checkStuckBlock();
+    checkOwnThreadFaults();
     if (refreshAll.exchange(false, std::memory_order_acq_rel))
         refreshFromPlugin();
     if (droppedEvents.load(std::memory_order_relaxed) > 0)

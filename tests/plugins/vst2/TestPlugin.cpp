@@ -15,6 +15,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -48,6 +49,7 @@
 #define KIND_PROCESS_ABORT 27
 #define KIND_PROCESS_NOT_A_NUMBER 28
 #define KIND_PROCESS_HANG 29
+#define KIND_THREAD_FAULT 30
 
 #ifndef TEST_PLUGIN_KIND
 #error "TEST_PLUGIN_KIND names the behaviour"
@@ -717,6 +719,31 @@ __attribute__((no_sanitize("undefined"), no_sanitize_thread, noinline)) void fai
 #endif
 }
 
+// Set by "faultInThread": a thread of the plug-in's own writes through a
+// null pointer in the plug-in's code.
+std::atomic<int> threadStarted{0};
+#if TEST_PLUGIN_KIND == KIND_THREAD_FAULT
+volatile int* volatile nowhereWord = nullptr;
+
+__attribute__((no_sanitize("address", "undefined"), no_sanitize_thread, noinline)) void*
+faultInOwnThread(void*)
+{
+    threadStarted.store(1);
+    *nowhereWord = 1;
+    threadStarted.store(2);
+    return nullptr;
+}
+
+void startFaultingThread()
+{
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, faultInOwnThread, nullptr) == 0)
+        pthread_detach(thread);
+}
+#else
+void startFaultingThread() {}
+#endif
+
 void changeIO()
 {
     if (ioTarget < 0)
@@ -977,6 +1004,8 @@ extern "C"
             return processCalls.load();
         if (name == "hanging")
             return hanging.load();
+        if (name == "threadStarted")
+            return threadStarted.load();
         if (name == "processEventsCalls")
             return processEventsCalls.load();
         if (name == "lastEventCount")
@@ -1098,6 +1127,8 @@ extern "C"
             parameterValues[1] = float(value) / 1000.0f;
         else if (name == "hang")
             hangRequested.store(value);
+        else if (name == "faultInThread")
+            startFaultingThread();
         else if (name.rfind("canDo", 0) == 0)
             canDoAnswers[std::stoi(name.substr(5)) & 7] = value != 0;
     }
@@ -1112,6 +1143,10 @@ extern "C"
         return makeEffect(callback, 0x54737443);
 #elif TEST_PLUGIN_KIND == KIND_PROCESS_NOT_A_NUMBER
         return makeEffect(callback, 0x54737444);
+#elif TEST_PLUGIN_KIND == KIND_PROCESS_HANG
+        return makeEffect(callback, 0x54737446);
+#elif TEST_PLUGIN_KIND == KIND_THREAD_FAULT
+        return makeEffect(callback, 0x54737447);
 #else
         return makeEffect(callback, 0x54737441);
 #endif

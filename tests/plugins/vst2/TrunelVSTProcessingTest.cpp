@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <pthread.h>
 #include <thread>
 
 namespace zentor::test
@@ -314,7 +315,8 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
 // and the module bypassed from the block where the call comes back.
 TEST(TrunelVSTFaults, ABlockThatDoesNotReturnIsReportedOnceAndBypassedWhenItDoes)
 {
-    PlayingPlugin playing("ProcessHang");
+    PlayingPlugin playing(
+        "ProcessHang", [](const LoadedPlugin&) {}, 256, "1416852550");
     ModuleBench& bench = playing.bench;
     bench.setAudioInput(0, 0.25f);
     LogCapture log;
@@ -346,6 +348,60 @@ TEST(TrunelVSTFaults, ABlockThatDoesNotReturnIsReportedOnceAndBypassedWhenItDoes
         << log.text();
     EXPECT_FALSE(playing.module->checkStuckBlock());
     bench.realtimeGuard().takeCounts();
+}
+
+// A thread the plug-in started faults in the plug-in's code: that thread is
+// stopped where it faulted, the program goes on, and the module is
+// bypassed and reported once by its name.
+TEST(TrunelVSTFaults, AFaultInAThreadThePluginStartedStopsThatThreadAndBypassesTheModule)
+{
+    PlayingPlugin playing(
+        "ThreadFault", [](const LoadedPlugin&) {}, 256, "1416852551");
+    ModuleBench& bench = playing.bench;
+    bench.setAudioInput(0, 0.25f);
+    bench.run(1);
+    LogCapture log;
+    EXPECT_FALSE(playing.module->checkOwnThreadFaults());
+    playing.holder.configure("faultInThread", 1);
+    ASSERT_TRUE(waitUntil([&] { return playing.holder.value("threadStarted") != 0; }));
+    const bool caught =
+        waitUntil([&] { return playing.module->checkOwnThreadFaults(); }, std::chrono::seconds(3));
+    ASSERT_TRUE(caught);
+    EXPECT_EQ(playing.holder.value("threadStarted"), 1) << "the thread went on after its fault";
+    EXPECT_FALSE(playing.module->checkOwnThreadFaults()) << "reported once";
+    EXPECT_EQ(playing.module->getProcessingMode(), ProcessingModeBypass);
+    EXPECT_EQ(PlayingPlugin::countIn(log, "VST: TestPlugin (" + playing.module->getName() +
+                                              ") faulted (access violation) in a thread of its own; the "
+                                              "thread is stopped and the plug-in bypassed"),
+              1u)
+        << log.text();
+    // The plug-in is not called again; the patch plays on.
+    const int64_t calls = playing.holder.value("processCalls");
+    bench.run(3);
+    EXPECT_EQ(playing.holder.value("processCalls"), calls);
+    bench.realtimeGuard().takeCounts();
+}
+
+// A fault on another thread in code no plug-in library holds ends the
+// program as before.
+__attribute__((no_sanitize("address", "undefined"), no_sanitize_thread, noinline)) void* writeNowhere(void*)
+{
+    *static_cast<volatile int* volatile>(nullptr) = 1;
+    return nullptr;
+}
+
+TEST(TrunelVSTFaultsDeathTest, AFaultOnAnotherThreadOutsidePluginCodeStillEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    PlayingPlugin playing(
+        "ThreadFault", [](const LoadedPlugin&) {}, 256, "1416852551");
+    EXPECT_DEATH(
+        {
+            pthread_t thread;
+            pthread_create(&thread, nullptr, writeNowhere, nullptr);
+            pthread_join(thread, nullptr);
+        },
+        "");
 }
 
 // The plug-in halves its inputs; three samples of each block are NaN,

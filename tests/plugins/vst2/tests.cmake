@@ -10,7 +10,7 @@ set(vst_test_plugins
   WrongMagic:9 ManyParameters:10 Speakers:11 MainOnly:12 MidiEcho:13 MidiSink:14 Automation:15
   Programs:16 OddNames:17 TimeJournal:18 ProcessThrow:19 ProcessNullWrite:20 ParameterList:21 Biquad:22 Chunk:23
   IOChange:24 ConstructorFault:25 Editor:26 ProcessAbort:27 ProcessNotANumber:28
-  ProcessHang:29)
+  ProcessHang:29 ThreadFault:30)
 foreach(entry ${vst_test_plugins})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 plugin)

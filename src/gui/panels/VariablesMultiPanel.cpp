@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace zentor
@@ -35,6 +36,13 @@ std::string numberText(double value)
 }
 
 } // namespace
+
+// A column per value and the labels' margin, but no wider than the canvas
+// shows at first: it scrolls the rest itself.
+wxSize VariablesMultiGUI::firstPanelSize(int32_t count)
+{
+    return wxSize(std::min(20 * count + 40, VariablesMultiCanvas::kWidestShown + 5), 400);
+}
 
 VariablesMultiCanvas::VariablesMultiCanvas(wxWindow* panel, Trunel& module, int32_t count,
                                            ContainedGUI& reporter)
@@ -64,6 +72,11 @@ void VariablesMultiCanvas::showStatus(const std::string& text)
 {
     if (statusFrame && statusFrame->GetStatusBar())
         statusFrame->SetStatusText(wxString::FromUTF8(text), 0);
+}
+
+wxSize VariablesMultiCanvas::DoGetBestSize() const
+{
+    return wxSize(std::clamp(values.virtualWidth(), 500, kWidestShown), 300);
 }
 
 bool VariablesMultiCanvas::updateRange()
@@ -146,8 +159,7 @@ void VariablesMultiCanvas::askForValue(int32_t index)
 }
 
 VariablesMultiGUI::VariablesMultiGUI(Trunel& module, wxWindow* window, int32_t count)
-    : wxPanel(window, wxID_ANY, wxDefaultPosition, wxSize(20 * count + 40, 400),
-              wxTAB_TRAVERSAL | wxNO_BORDER),
+    : wxPanel(window, wxID_ANY, wxDefaultPosition, firstPanelSize(count), wxTAB_TRAVERSAL | wxNO_BORDER),
       module(module), count(count), label(translate("Value "))
 {
     applySkinBackground(this);

@@ -41,6 +41,13 @@ public:
     // The paint's drawing into any device context.
     void draw(wxDC& dc);
 
+    static constexpr int kWidestShown = 1200;
+
+protected:
+    // Every column when they fit in kWidestShown pixels, never less than
+    // the first size: the canvas scrolls beyond.
+    wxSize DoGetBestSize() const override;
+
 private:
     void onPaint(wxPaintEvent& event);
     void onMouse(wxMouseEvent& event);
@@ -69,6 +76,8 @@ public:
     VariablesMultiCanvas* canvas() const { return drawing; }
 
 private:
+    static wxSize firstPanelSize(int32_t count);
+
     Trunel& module;
     const int32_t count;
     const std::string label;

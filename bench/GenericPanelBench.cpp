@@ -1,8 +1,11 @@
 // The generic parameter panel of a module with many parameters (the FIR
 // table's 4096 points fall back to it) against one of 64, in the same run:
 // building the panel, per parameter, and refreshing one parameter's control.
-// Both ratios, large over small, should stay below 1.5. The toolkit runs on
-// an X server of the benchmark's own.
+// Both ratios, large over small, should stay below 1.5. Closing a shown
+// window that holds the panel, per parameter, 1024 against 4096: the ratio
+// should stay below 1.5 too (it reads about 1.7 now, so the largest editor,
+// 16384 rows, takes over a minute to close). The toolkit runs on an X
+// server of the benchmark's own.
 
 #ifdef TRUNEL_BENCH_GUI
 
@@ -58,6 +61,27 @@ void genericPanelBuild(benchmark::State& state)
         double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(genericPanelBuild)->Arg(64)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+void genericPanelClose(benchmark::State& state)
+{
+    Toolkit::ensure();
+    const int count = static_cast<int>(state.range(0));
+    SliderModule module(count);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "panel");
+        new GUIGeneric(module, frame);
+        frame->Show();
+        pending();
+        state.ResumeTiming();
+        frame->Destroy();
+        pending();
+    }
+    state.counters["per_parameter"] = benchmark::Counter(
+        double(state.iterations()) * count, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(genericPanelClose)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void genericPanelRefreshOne(benchmark::State& state)
 {

@@ -213,8 +213,9 @@ void TrunelMainWindow::buildGUI()
     groupManager = new CatalogGUI(this, wxDefaultPosition, wxSize(700, 600), GroupFactory::instance(),
                                   userData.empty() ? std::string() : userData + "/groups");
     groupManager->Hide();
-    mediaPoolWindow = new MediaPoolGUI(this, wxDefaultPosition, wxSize(600, 400));
-    mediaPoolWindow->Hide();
+    mediaPool = makeMediaPoolWindow(static_cast<wxFrame*>(this));
+    if (auto* made = dynamic_cast<ProgramMediaPoolWindow*>(mediaPool.get()))
+        mediaPoolWindow = made->frame();
     oscWindows = std::make_unique<OSCWindows>(this);
     systemMessages = std::make_unique<SystemMessages>(*this, systemOptions);
     MainDispatchQueue::instance().setTarget(this);
@@ -736,11 +737,8 @@ void TrunelMainWindow::onClose(wxCloseEvent& event)
     }
     closeReWireDevicesWindow(reWireDevices);
     reWireDevices = nullptr;
-    if (mediaPoolWindow)
-    {
-        mediaPoolWindow->Destroy();
-        mediaPoolWindow = nullptr;
-    }
+    mediaPoolWindow = nullptr;
+    mediaPool.reset();
     oscWindows.reset();
     saveFileHistory();
     if (patchWindow)

@@ -20,6 +20,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/Time.h"
 #include "gui/framework/TrunelGUI.h"
+#include "media/MediaPoolWindow.h"
 
 #include <wx/docview.h>
 #include <wx/frame.h>
@@ -264,6 +265,8 @@ private:
     ReWireDevicesConfigGUI* reWireDevices = nullptr;
     ParameterPoolGUI* parametersWindow = nullptr;
     CatalogGUI* groupManager = nullptr;
+    // Made through the installed maker; its frame, for the tests.
+    std::unique_ptr<MediaPoolWindow> mediaPool;
     MediaPoolGUI* mediaPoolWindow = nullptr;
     std::unique_ptr<OSCWindows> oscWindows;
     bool onlyFileName = false;

@@ -240,8 +240,8 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
          [](const Window& w) { return w.groupManager != nullptr; },
          [](Window& w, int, Event&) { toggleToolWindow(w.groupManager); }},
         {MainCommand::MediaPool, MainCommand::MediaPool,
-         [](const Window& w) { return w.mediaPoolWindow != nullptr; },
-         [](Window& w, int, Event&) { toggleToolWindow(w.mediaPoolWindow); }},
+         [](const Window& w) { return w.mediaPool != nullptr; },
+         [](Window& w, int, Event&) { w.mediaPool->toggle(); }},
         {MainCommand::VersionCheck, MainCommand::VersionCheck, always,
          [](Window&, int, Event&)
          {

@@ -462,4 +462,33 @@ bool MediaPoolGUI::DropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString
     return true;
 }
 
+ProgramMediaPoolWindow::~ProgramMediaPoolWindow()
+{
+    window->Destroy();
+}
+
+void ProgramMediaPoolWindow::toggle()
+{
+    if (window->IsShown())
+    {
+        window->Hide();
+        return;
+    }
+    window->Show();
+    window->Raise();
+}
+
+bool ProgramMediaPoolWindow::isShown() const
+{
+    return window->IsShown();
+}
+
+std::unique_ptr<MediaPoolWindow> MediaPoolFrames::make(void* parentFrame, int32_t width, int32_t height)
+{
+    auto* frame =
+        new MediaPoolGUI(static_cast<wxFrame*>(parentFrame), wxDefaultPosition, wxSize(width, height));
+    frame->Hide();
+    return std::make_unique<ProgramMediaPoolWindow>(frame);
+}
+
 } // namespace zentor

@@ -12,6 +12,7 @@
 #include "gui/timeline/WaveViewParent.h"
 #include "media/MediaFile.h"
 #include "media/MediaPool.h"
+#include "media/MediaPoolWindow.h"
 
 #include <wx/dnd.h>
 #include <wx/frame.h>
@@ -120,6 +121,28 @@ private:
     WaveViewFrame* waveFrame = nullptr;
     std::string wavePath;
     bool registered = false;
+};
+
+// The main window's media pool window as the media layer sees it: owns the
+// frame and destroys it with itself.
+class ProgramMediaPoolWindow : public MediaPoolWindow
+{
+public:
+    explicit ProgramMediaPoolWindow(MediaPoolGUI* frame) : window(frame) {}
+    ~ProgramMediaPoolWindow() override;
+    void toggle() override;
+    bool isShown() const override;
+    MediaPoolGUI* frame() const { return window; }
+
+private:
+    MediaPoolGUI* window;
+};
+
+// The program's maker: a hidden MediaPoolGUI child of the given wxFrame.
+class MediaPoolFrames : public MediaPoolWindowMaker
+{
+public:
+    std::unique_ptr<MediaPoolWindow> make(void* parentFrame, int32_t width, int32_t height) override;
 };
 
 } // namespace zentor

@@ -36,7 +36,7 @@ namespace zentor
 namespace
 {
 
-wxString fromUtf8(const std::string& utf8)
+wxString paletteText(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
 }
@@ -46,7 +46,7 @@ constexpr char kHistoryGroup[] = "/History";
 } // namespace
 
 TrunelsTree::TrunelsTree(wxWindow* parent, const wxPoint& position, const wxSize& size)
-    : wxFrame(parent, wxID_ANY, fromUtf8(translate("Palette")), position, size,
+    : wxFrame(parent, wxID_ANY, paletteText(translate("Palette")), position, size,
               ApplicationState::toolFrameStyle() | wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX |
                   wxMAXIMIZE_BOX | wxRESIZE_BORDER | wxCLIP_CHILDREN,
               "Palette")
@@ -60,15 +60,15 @@ TrunelsTree::TrunelsTree(wxWindow* parent, const wxPoint& position, const wxSize
     auto* search = new wxBoxSizer(wxHORIZONTAL);
     searcher = new TreeSearcher(panel, tree);
     search->Add(searcher, 1, wxEXPAND);
-    search->Add(new ZButton(panel, UseNextId, fromUtf8(translate("Use Next")), false), 0);
+    search->Add(new ZButton(panel, UseNextId, paletteText(translate("Use Next")), false), 0);
     sizer->Add(search, 0, wxEXPAND);
 
     history =
         new wxListCtrl(notebook, HistoryId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
-    history->InsertColumn(0, fromUtf8(translate("Trunel")), wxLIST_FORMAT_LEFT, 190);
+    history->InsertColumn(0, paletteText(translate("Trunel")), wxLIST_FORMAT_LEFT, 190);
     history->InsertColumn(1, "#", wxLIST_FORMAT_LEFT, 40);
-    notebook->AddPage(tree, fromUtf8(translate("Trunels")));
-    notebook->AddPage(history, fromUtf8(translate("History")));
+    notebook->AddPage(tree, paletteText(translate("Trunels")));
+    notebook->AddPage(history, paletteText(translate("History")));
     notebook->SetMinSize(wxSize(250, 400));
     sizer->Add(notebook, 1, wxEXPAND);
     panel->SetSizer(sizer);
@@ -76,7 +76,7 @@ TrunelsTree::TrunelsTree(wxWindow* parent, const wxPoint& position, const wxSize
     frameSizer->Add(panel, 1, wxEXPAND);
     SetSizerAndFit(frameSizer);
 
-    root = tree->AddRoot(fromUtf8(translate("Available Trunels")));
+    root = tree->AddRoot(paletteText(translate("Available Trunels")));
     tree->Expand(root);
     italicFont = tree->GetFont();
     italicFont.SetStyle(wxFONTSTYLE_ITALIC);
@@ -155,7 +155,7 @@ wxTreeItemId TrunelsTree::findOrCreate(const std::string& path, const TrunelDesc
         parent = findOrCreate(path.substr(0, tab), description);
         label = path.substr(tab + 1);
     }
-    const wxTreeItemId item = tree->AppendItem(parent, fromUtf8(label), -1, -1, data);
+    const wxTreeItemId item = tree->AppendItem(parent, paletteText(label), -1, -1, data);
     if (isEntry && description.kind != TrunelDescription::KindOther)
         tree->SetItemFont(item, italicFont);
     touchedParents.insert(parent.GetID());
@@ -219,7 +219,7 @@ void TrunelsTree::appendRow(const std::string& identifier, const std::string& na
 {
     const long key = nextRowKey++;
     rows[key] = HistoryRow{identifier, count};
-    const long row = history->InsertItem(history->GetItemCount(), fromUtf8(name));
+    const long row = history->InsertItem(history->GetItemCount(), paletteText(name));
     history->SetItemPtrData(row, static_cast<wxUIntPtr>(key));
     history->SetItem(row, 1, wxString::Format("%d", count));
 }
@@ -357,7 +357,7 @@ void TrunelsTree::addToPatchWindow(const std::string& identifier)
 void TrunelsTree::dragIdentifier(const std::string& identifier)
 {
     // The patch window takes a dropped text as a module type.
-    wxTextDataObject data(fromUtf8(identifier));
+    wxTextDataObject data(paletteText(identifier));
     wxDropSource source(data, this);
     source.DoDragDrop(wxDrag_AllowMove);
 }

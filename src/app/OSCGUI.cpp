@@ -31,7 +31,7 @@ namespace
 
 constexpr char kRoot[] = "/";
 
-wxString tr(const char* english)
+wxString oscGuiTr(const char* english)
 {
     return wxString::FromUTF8(translate(english));
 }
@@ -45,7 +45,7 @@ bool labelLess(const std::string& a, const std::string& b)
 } // namespace
 
 OSCGUI::OSCGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OSCServer& server)
-    : wxFrame(parent, wxID_ANY, tr("OSC Server"), position, size, ApplicationState::toolFrameStyle(),
+    : wxFrame(parent, wxID_ANY, oscGuiTr("OSC Server"), position, size, ApplicationState::toolFrameStyle(),
               "OSCGUI"),
       server(&server)
 {
@@ -84,18 +84,18 @@ void OSCGUI::buildControls()
     applySkinBackground(panel);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
-    auto* space = new wxStaticBoxSizer(wxVERTICAL, panel, tr("Address Space"));
+    auto* space = new wxStaticBoxSizer(wxVERTICAL, panel, oscGuiTr("Address Space"));
     tree = new wxTreeCtrl(space->GetStaticBox(), treeId, wxDefaultPosition, wxSize(300, 300),
                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxSUNKEN_BORDER);
-    rootItem = tree->AddRoot(tr("Address Space"));
+    rootItem = tree->AddRoot(oscGuiTr("Address Space"));
     space->Add(tree, 1, wxEXPAND);
     column->Add(space, 1, wxEXPAND | wxALL, 5);
 
-    auto* serverBox = new wxStaticBoxSizer(wxHORIZONTAL, panel, tr("OSC Server"));
+    auto* serverBox = new wxStaticBoxSizer(wxHORIZONTAL, panel, oscGuiTr("OSC Server"));
     wxWindow* box = serverBox->GetStaticBox();
-    enableBox = new CheckBox(box, enableId, tr("Enable"));
+    enableBox = new CheckBox(box, enableId, oscGuiTr("Enable"));
     enableBox->SetValue(Prefs::readIntOr(SettingsKeys::OSC_server, SettingsDefaults::OSC_server) == 1);
-    normalizeBox = new CheckBox(box, normalizeId, tr("Incoming values are normalized"));
+    normalizeBox = new CheckBox(box, normalizeId, oscGuiTr("Incoming values are normalized"));
     normalizeBox->SetValue(Prefs::readIntOr(SettingsKeys::OSC_normalizeParameterValuesIn,
                                             SettingsDefaults::OSC_normalizeParameterValuesIn) == 1);
     const int port = Prefs::readIntOr(SettingsKeys::OSC_serverPort, SettingsDefaults::OSC_serverPort);
@@ -104,20 +104,21 @@ void OSCGUI::buildControls()
     serverBox->Add(enableBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     serverBox->Add(normalizeBox, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     serverBox->AddSpacer(30);
-    serverBox->Add(new StaticText(box, wxID_ANY, tr("Port")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    serverBox->Add(new StaticText(box, wxID_ANY, oscGuiTr("Port")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     serverBox->Add(portField, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    serverBox->Add(new ZButton(box, applyId, tr("Apply"), false), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    serverBox->Add(new ZButton(box, applyId, oscGuiTr("Apply"), false), 0, wxALIGN_CENTER_VERTICAL | wxALL,
+                   5);
     column->Add(serverBox, 0, wxEXPAND | wxALL, 5);
 
-    auto* information = new wxStaticBoxSizer(wxVERTICAL, panel, tr("OSC Information"));
+    auto* information = new wxStaticBoxSizer(wxVERTICAL, panel, oscGuiTr("OSC Information"));
     wxWindow* infoBox = information->GetStaticBox();
     auto* line = new wxBoxSizer(wxHORIZONTAL);
-    line->Add(new StaticText(infoBox, wxID_ANY, tr("Address")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    line->Add(new StaticText(infoBox, wxID_ANY, oscGuiTr("Address")), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxFont small(wxFontInfo(8));
     address = new StaticText(infoBox, addressId, wxEmptyString, wxDefaultPosition, wxSize(350, 30));
     address->SetFont(small);
     line->Add(address, 1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    line->Add(new ZButton(infoBox, copyId, tr("Copy to Clipboard"), false), 0,
+    line->Add(new ZButton(infoBox, copyId, oscGuiTr("Copy to Clipboard"), false), 0,
               wxALIGN_CENTER_VERTICAL | wxALL, 5);
     information->Add(line, 0, wxEXPAND);
     description = new StaticText(infoBox, descriptionId, wxEmptyString, wxDefaultPosition, wxSize(350, 90));

@@ -17,7 +17,7 @@ namespace zentor
 namespace
 {
 
-wxString tr(const char* english)
+wxString monitorTr(const char* english)
 {
     return wxString::FromUTF8(translate(english));
 }
@@ -26,7 +26,7 @@ wxString tr(const char* english)
 
 OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wxSize& size,
                              OSCMonitor& monitor)
-    : wxFrame(parent, wxID_ANY, tr("OSC Monitor"), position, size, ApplicationState::toolFrameStyle(),
+    : wxFrame(parent, wxID_ANY, monitorTr("OSC Monitor"), position, size, ApplicationState::toolFrameStyle(),
               "OSCMonitorGUI"),
       monitor(&monitor)
 {
@@ -36,7 +36,7 @@ OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wx
     auto* column = new wxBoxSizer(wxVERTICAL);
     const auto field = [&](const char* title)
     {
-        auto* box = new wxStaticBoxSizer(wxVERTICAL, panel, tr(title));
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, panel, monitorTr(title));
         auto* text = new TextBox(box->GetStaticBox(), wxID_ANY, wxEmptyString, wxDefaultPosition,
                                  wxSize(300, 160), wxTE_READONLY | wxTE_MULTILINE | wxTE_RICH);
         box->Add(text, 1, wxEXPAND);
@@ -46,7 +46,7 @@ OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wx
     incoming = field("Incoming messages");
     outgoing = field("Outgoing messages");
     unmatched = field("Non-processed messages");
-    enableBox = new CheckBox(panel, enableId, tr("Enable Monitoring"));
+    enableBox = new CheckBox(panel, enableId, monitorTr("Enable Monitoring"));
     enableBox->SetValue(monitor.isEnabled());
     column->Add(enableBox, 1, wxALL, 5);
     panel->SetSizer(column);

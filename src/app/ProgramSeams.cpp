@@ -7,6 +7,7 @@
 #include "app/GroupPropertiesDialog.h"
 #include "app/HIDBackends.h"
 #include "app/MainWindow.h"
+#include "app/MediaPoolGUI.h"
 #include "app/MessageDialog.h"
 #include "app/MonitorGUI.h"
 #include "app/VST3EditorWindows.h"
@@ -380,6 +381,7 @@ struct ProgramSeams::Parts
     WindowWaitDialog waitDialog;
     ProgramErrorReporter errorReporter;
     PoolPathsForMenus poolPaths;
+    MediaPoolFrames mediaPoolWindows;
     CountedWaitCursor waitCursor;
     NoReWireDevices noReWireDevices;
     bool canvasServicesInstalled = false;
@@ -483,6 +485,7 @@ void ProgramSeams::installBeforeInstance()
     setLoadPrompt(&parts->loadPrompt);
     canvas::setGroupPropertiesPort(&parts->groupProperties);
     canvas::setMediaPoolPaths(&parts->poolPaths);
+    setMediaPoolWindowMaker(&parts->mediaPoolWindows);
     canvas::setWaitCursor(&parts->waitCursor);
     // Module destructors close their editors through it, so it stays until
     // the instance is gone.
@@ -528,6 +531,8 @@ void ProgramSeams::removeAfterInstance()
         setVST3RunLoopDriver(nullptr);
     if (canvas::getWaitCursor() == &parts->waitCursor)
         canvas::setWaitCursor(nullptr);
+    if (getMediaPoolWindowMaker() == &parts->mediaPoolWindows)
+        setMediaPoolWindowMaker(nullptr);
     if (canvas::getMediaPoolPaths() == &parts->poolPaths)
         canvas::setMediaPoolPaths(nullptr);
     canvas::setGroupPropertiesPort(nullptr);

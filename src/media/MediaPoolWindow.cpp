@@ -1,22 +1,29 @@
 #include "media/MediaPoolWindow.h"
 
+#include "platform/seams/Seam.h"
+
 namespace zentor
 {
 
 namespace
 {
-MediaPoolWindowMaker* installed = nullptr;
+Seam<MediaPoolWindowMaker> installed{"MediaPoolWindowMaker"};
 }
 
 void setMediaPoolWindowMaker(MediaPoolWindowMaker* maker)
 {
-    installed = maker;
+    installed.set(maker);
+}
+
+MediaPoolWindowMaker* getMediaPoolWindowMaker()
+{
+    return installed.get();
 }
 
 std::unique_ptr<MediaPoolWindow> makeMediaPoolWindow(void* parentFrame)
 {
-    return installed ? installed->make(parentFrame, MediaPoolWindow::kWidth, MediaPoolWindow::kHeight)
-                     : nullptr;
+    MediaPoolWindowMaker* maker = installed.get();
+    return maker ? maker->make(parentFrame, MediaPoolWindow::kWidth, MediaPoolWindow::kHeight) : nullptr;
 }
 
 } // namespace zentor

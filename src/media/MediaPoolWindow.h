@@ -35,6 +35,7 @@ public:
 
 // Installs the maker (not owned), or removes it with null.
 void setMediaPoolWindowMaker(MediaPoolWindowMaker* maker);
+MediaPoolWindowMaker* getMediaPoolWindowMaker();
 // The main window's call: a hidden window of 600 by 400, null without a maker.
 std::unique_ptr<MediaPoolWindow> makeMediaPoolWindow(void* parentFrame);
 

@@ -13,6 +13,14 @@
 //
 //   [Constant "Row" 1] -> row position, [Constant "Column" 2] -> column
 //   position [Matrix Sequencer (4x4)] value -> channel 1 [JACK device]
+//
+// The matrix sequencer at the transport's tempo: a looping transport at
+// 150 BPM steps the columns of the first row once a quarter note; the
+// values set on the grid come out in order, a quarter note apart, recorded
+// through JACK.
+//
+//   [SyncTransport "Clock"] =sync=> [SyncExtractor "Beat"] position ->
+//   column position [Matrix Sequencer (4x4) "Row"] value -> channel 1 [JACK device]
 
 #include "ProgramHarness.h"
 
@@ -20,6 +28,8 @@
 
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
+#include "engine/TrunelInstance.h"
+#include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/cells/MatrixGridPanels.h"
@@ -297,6 +307,111 @@ TEST(ProgramMatrixSequencer, TheAddressedCellIsLitAndWhatIsSetOnTheGridIsSaved)
     EXPECT_TRUE(saved(1, "0.25"));
     EXPECT_TRUE(saved(20, "0") || saved(20, "false"));
     steps->closeGUI();
+    program.pump(100);
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+}
+
+// The changes of a recorded signal: where it takes a new level, and the level.
+struct LevelChange
+{
+    size_t at;
+    float level;
+};
+
+std::vector<LevelChange> levelChanges(const std::vector<float>& samples)
+{
+    std::vector<LevelChange> changes;
+    for (size_t n = 1; n < samples.size(); ++n)
+        if (std::fabs(samples[n] - samples[n - 1]) > 1e-4f)
+            changes.push_back({n, samples[n]});
+    return changes;
+}
+
+TEST(ProgramMatrixSequencer, TheCellsSetOnTheGridPlayInOrderAtTheTransportsTempo)
+{
+    Program& program = Program::get();
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    const std::string server = program.jackServerName();
+    ASSERT_FALSE(server.empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    // Looping over the first four quarter notes at 150 BPM.
+    std::string document =
+        patchDocument("Tempo", {moduleElement("UID_2", "com.zentor.SyncTransport", "Clock", -300, 0,
+                                              parameterElement(6, "150") + parameterElement(9, "1") +
+                                                  parameterElement(10, "0") + parameterElement(11, "4")),
+                                moduleElement("UID_3", "com.zentor.SyncExtractor", "Beat", -300, 150),
+                                moduleElement("UID_4", "com.zentor.MatrixSequencer_4", "Row", 0, 0),
+                                moduleElement("UID_5", device, "Out", 250, 0),
+                                linkElement("UID_3", 5, "UID_4", 1), linkElement("UID_4", 0, "UID_5", 0)});
+    // The extractor follows the transport: the sync link after the group.
+    const std::string groupEnd = "</TrunelGroup>\n";
+    document.insert(document.find(groupEnd) + groupEnd.size(),
+                    "\t<SyncLink source=\"UID_2\" destination=\"UID_3\"/>\n");
+    const std::string path = program.openThroughOSC("matrix-tempo.trunel", document);
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+    Trunel* row = program.findModule("Row");
+    Trunel* clock = program.findModule("Clock");
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(clock, nullptr);
+    auto* grid = openGrid<MatrixSequencerGUI>(program, *row);
+    ASSERT_NE(grid, nullptr) << "the sequencer's editor holds no grid";
+
+    // Column 2's knob up to 1, column 3 switched off; columns 1 and 4 keep 0.5.
+    turnUp(program, *grid->knobAt(0, 1));
+    program.click(centreOf(grid->enableBoxAt(0, 2)));
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            bool on = true;
+            row->getParameter(20 + 2 * 10)->getValue(on);
+            return !on;
+        }))
+        << "the click left the cell on";
+
+    JackRecorder recorder(server, size_t(kMatrixRate) * 4);
+    ASSERT_TRUE(recorder.isActive());
+    std::vector<std::string> outputs;
+    ASSERT_TRUE(program.waitUntil(
+        [&]
+        {
+            outputs = recorder.foreignPorts(JackPortIsOutput);
+            return !outputs.empty();
+        },
+        20000))
+        << "the program plays on no JACK ports";
+    std::sort(outputs.begin(), outputs.end());
+    ASSERT_TRUE(recorder.connect(outputs[0], recorder.portName()));
+    clock->setParameterBool(clock->getParameter(0), true);
+    clock->fireParameterUpdate(clock->getParameter(0), true);
+    const size_t enough = size_t(kMatrixRate * 3.5);
+    ASSERT_TRUE(program.waitUntil([&] { return recorder.recorded() >= enough; }, 20000))
+        << "nothing recorded";
+    const std::vector<float> heard = recorder.take();
+    clock->setParameterBool(clock->getParameter(0), false);
+    clock->fireParameterUpdate(clock->getParameter(0), true);
+
+    // Somewhere in the recording: 1 (column 2), 0 (column 3, off), 0.5
+    // (column 4), each a quarter note after the one before, within a block.
+    const double quarter = kMatrixRate * 60.0 / 150.0;
+    const double block = program.instance().getDSPInfo()->blockSize;
+    const std::vector<LevelChange> changes = levelChanges(heard);
+    bool found = false;
+    for (size_t i = 0; i + 2 < changes.size() && !found; ++i)
+    {
+        if (std::fabs(changes[i].level - 1.0f) > 1e-4f || std::fabs(changes[i + 1].level) > 1e-4f ||
+            std::fabs(changes[i + 2].level - 0.5f) > 1e-4f)
+            continue;
+        found = true;
+        EXPECT_NEAR(double(changes[i + 1].at - changes[i].at), quarter, block + 1.0);
+        EXPECT_NEAR(double(changes[i + 2].at - changes[i + 1].at), quarter, block + 1.0);
+    }
+    std::ostringstream seen;
+    for (const LevelChange& change : changes)
+        seen << change.at << ":" << change.level << " ";
+    EXPECT_TRUE(found) << "the steps came out as " << seen.str();
+    row->closeGUI();
     program.pump(100);
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
 }

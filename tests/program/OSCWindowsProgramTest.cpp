@@ -18,6 +18,7 @@
 #include "foundation/Singleton.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/TextBox.h"
+#include "gui/widgets/ZButton.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"

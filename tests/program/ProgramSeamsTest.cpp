@@ -30,10 +30,10 @@ TEST(ProgramSeams, TheStartUpCheckListsEverySeamAndNoneIsEmpty)
     ASSERT_NE(seams, nullptr);
     const std::vector<SeamState> states = seams->states();
     // A few from each layer that declares seams.
-    for (const char* name :
-         {"platform::DialogHost", "EditorHost", "IdleScheduler", "DeviceModuleMaker",
-          "PatchServices::mediaPool", "OSCCommandHost", "VST3EditorFrames", "WaveViewOpener",
-          "canvas::MediaPoolPaths", "canvas::WaitCursor", "ReWireDirectory", "InstanceMainWindow"})
+    for (const char* name : {"platform::DialogHost", "EditorHost", "IdleScheduler", "DeviceModuleMaker",
+                             "PatchServices::mediaPool", "OSCCommandHost", "VST3EditorFrames",
+                             "WaveViewOpener", "canvas::MediaPoolPaths", "canvas::WaitCursor",
+                             "ReWireDirectory", "InstanceMainWindow", "MediaPoolWindowMaker"})
         EXPECT_TRUE(listed(states, name)) << name << " is not in the check";
     for (const SeamState& seam : states)
         EXPECT_TRUE(seam.filled) << seam.name << " (declared in " << seam.declaredIn << ") is empty";

@@ -5,6 +5,7 @@
 #include "gui/panels/CounterPanel.h"
 #include "gui/panels/LevelMeterPanel.h"
 #include "gui/panels/MIDIMonitorPanel.h"
+#include "gui/panels/VariablesMultiPanel.h"
 #include "gui/panels/control/ControlPanels.h"
 #include "gui/panels/players/PlayerPanels.h"
 #include "gui/timeline/WaveViewContained.h"
@@ -15,7 +16,7 @@
 namespace zentor
 {
 
-ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindow* window)
+ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindow* window, int count)
 {
     if (ContainedGUI* player = makePlayerPanel(panelName, module, window))
         return player;
@@ -32,6 +33,8 @@ ContainedGUI* makeOwnPanel(const std::string& panelName, Trunel& module, wxWindo
         auto* source = dynamic_cast<LevelMeterSource*>(&module);
         return source ? new AudioLevelMeterGUI(*source, window) : nullptr;
     }
+    if (panelName == "VariablesMultiGUI")
+        return count > 0 ? new VariablesMultiGUI(module, window, count) : nullptr;
     if (panelName == "WaveViewContained")
     {
         auto* source = dynamic_cast<WaveViewSource*>(&module);

@@ -20,7 +20,7 @@ ContainedGUI* GenericPanelMaker::createGenericPanel(Trunel& module, wxWindow* wi
 ContainedGUI* ModulePanelMaker::createModulePanel(const std::string& panel, Trunel& module, wxWindow* window,
                                                   int points)
 {
-    if (ContainedGUI* own = makeOwnPanel(panel, module, window))
+    if (ContainedGUI* own = makeOwnPanel(panel, module, window, points))
         return own;
     if (ContainedGUI* graph = makeGraphPanel(panel, module, window, points))
         return graph;

@@ -16,14 +16,14 @@ namespace zentor
 
 namespace
 {
-wxString fromUtf8(const std::string& utf8)
+wxString playListText(const std::string& utf8)
 {
     return wxString::FromUTF8(utf8);
 }
 
-wxString tr(const char* literal)
+wxString playListTr(const char* literal)
 {
-    return fromUtf8(translate(literal));
+    return playListText(translate(literal));
 }
 } // namespace
 
@@ -46,12 +46,12 @@ bool PlayListGrid::IsEmptyCell(int, int)
 
 wxString PlayListGrid::GetTypeName(int row, int)
 {
-    return fromUtf8(playlist::typeName(row));
+    return playListText(playlist::typeName(row));
 }
 
 wxString PlayListGrid::GetValue(int row, int col)
 {
-    return fromUtf8(playlist::value(module, row, col));
+    return playListText(playlist::value(module, row, col));
 }
 
 void PlayListGrid::SetValue(int row, int col, const wxString& value)
@@ -88,12 +88,12 @@ void PlayListGrid::SetValueAsBool(int, int, bool) {}
 
 wxString PlayListGrid::GetRowLabelValue(int row)
 {
-    return fromUtf8(playlist::rowLabel(row));
+    return playListText(playlist::rowLabel(row));
 }
 
 wxString PlayListGrid::GetColLabelValue(int col)
 {
-    return fromUtf8(playlist::columnLabel(col));
+    return playListText(playlist::columnLabel(col));
 }
 
 // --- MyGridCellAttrProvider ---
@@ -132,7 +132,7 @@ wxGridCellAttr* MyGridCellAttrProvider::GetAttr(int row, int col, wxGridCellAttr
 
 PlayListGridFrame::PlayListGridFrame(MIDIStepSequencerGUI* panel, StepSequencerPort& module,
                                      const wxString& moduleName)
-    : wxFrame(panel, wxID_ANY, tr("Playlist for ") + moduleName, wxDefaultPosition, wxSize(745, 500),
+    : wxFrame(panel, wxID_ANY, playListTr("Playlist for ") + moduleName, wxDefaultPosition, wxSize(745, 500),
               wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW | wxFRAME_FLOAT_ON_PARENT),
       panel(panel), module(module), timer(this, TimerId)
 {
@@ -147,15 +147,15 @@ PlayListGridFrame::PlayListGridFrame(MIDIStepSequencerGUI* panel, StepSequencerP
     auto column = [&](int id, const char* label, const std::string& content, int labelProportion)
     {
         auto* box = new wxFlexGridSizer(1, 5, 5);
-        box->Add(new StaticText(body, wxID_ANY, tr(label)), labelProportion, wxALIGN_CENTER);
-        auto* field =
-            new TextBox(body, id, fromUtf8(content), wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
+        box->Add(new StaticText(body, wxID_ANY, playListTr(label)), labelProportion, wxALIGN_CENTER);
+        auto* field = new TextBox(body, id, playListText(content), wxDefaultPosition, wxDefaultSize,
+                                  wxTE_PROCESS_ENTER);
         box->Add(field, 0, wxALIGN_CENTER);
         row->Add(box, 0, wxEXPAND | wxALL, 5);
         return field;
     };
     auto button = [&](int id, const char* label)
-    { row->Add(new wxButton(body, id, tr(label)), 0, wxALIGN_CENTER); };
+    { row->Add(new wxButton(body, id, playListTr(label)), 0, wxALIGN_CENTER); };
     length = column(LengthId, "PlayList Length", playlist::integerText(long(module.playListSize())), 0);
     start = column(StartId, "PlayList Start", playlist::integerText(module.getPlayListStartEvent()), 1);
     end = column(EndId, "PlayList End", playlist::integerText(module.getPlayListEndEvent()), 0);
@@ -231,13 +231,13 @@ void PlayListGridFrame::onClose(wxCloseEvent&)
 
 void PlayListGridFrame::onTimer(wxTimerEvent&)
 {
-    SetStatusText(fromUtf8(playlist::currentEventText(module.getCurrentPlayListEntry() + 1)), 1);
+    SetStatusText(playListText(playlist::currentEventText(module.getCurrentPlayListEntry() + 1)), 1);
 }
 
 void PlayListGridFrame::showBounds()
 {
-    start->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListStartEvent())));
-    end->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListEndEvent())));
+    start->ChangeValue(playListText(playlist::integerText(module.getPlayListStartEvent())));
+    end->ChangeValue(playListText(playlist::integerText(module.getPlayListEndEvent())));
 }
 
 void PlayListGridFrame::onControl(wxCommandEvent& event)
@@ -251,7 +251,7 @@ void PlayListGridFrame::onControl(wxCommandEvent& event)
         if (change.kind == playlist::LengthChange::Ignored)
             return;
         if (change.kind == playlist::LengthChange::Restored)
-            length->ChangeValue(fromUtf8(playlist::integerText(long(change.before))));
+            length->ChangeValue(playListText(playlist::integerText(long(change.before))));
         else if (change.after > change.before)
         {
             wxGridTableMessage message(grid->GetTable(), wxGRIDTABLE_NOTIFY_COLS_APPENDED,
@@ -269,23 +269,23 @@ void PlayListGridFrame::onControl(wxCommandEvent& event)
     }
     case StartId:
         if (!playlist::applyStart(module, start->GetValue().ToStdString(wxConvUTF8)))
-            start->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListStartEvent())));
+            start->ChangeValue(playListText(playlist::integerText(module.getPlayListStartEvent())));
         break;
     case EndId:
         if (!playlist::applyEnd(module, end->GetValue().ToStdString(wxConvUTF8)))
-            end->ChangeValue(fromUtf8(playlist::integerText(module.getPlayListEndEvent())));
+            end->ChangeValue(playListText(playlist::integerText(module.getPlayListEndEvent())));
         break;
     case SetTempoId:
         if (playlist::applyDefaultTempo(module, tempo->GetValue().ToStdString(wxConvUTF8)))
             grid->ForceRefresh();
         else
-            tempo->ChangeValue(fromUtf8(playlist::tempoText(module.getDefaultBPM())));
+            tempo->ChangeValue(playListText(playlist::tempoText(module.getDefaultBPM())));
         break;
     case SetStepsId:
         if (playlist::applyDefaultSteps(module, steps->GetValue().ToStdString(wxConvUTF8)))
             grid->ForceRefresh();
         else
-            steps->ChangeValue(fromUtf8(playlist::integerText(module.getDefaultNumSteps())));
+            steps->ChangeValue(playListText(playlist::integerText(module.getDefaultNumSteps())));
         break;
     case ResetId:
         module.resetPlayList();

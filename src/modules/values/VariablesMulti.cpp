@@ -87,7 +87,7 @@ void VariablesMulti::process()
 ContainedGUI* VariablesMulti::createGUI(wxWindow* window)
 {
     if (ModulePanelFactory* factory = getModulePanelFactory())
-        if (ContainedGUI* panel = factory->createModulePanel("VariablesMultiGUI", *this, window))
+        if (ContainedGUI* panel = factory->createModulePanel("VariablesMultiGUI", *this, window, count))
             return panel;
     return Trunel::createGUI(window);
 }

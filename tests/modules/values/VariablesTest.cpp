@@ -1,10 +1,8 @@
-// The variables: one value or a bank of them, on every sample or by index,
-// and the arithmetic of the bank's canvas.
+// The variables: one value or a bank of them, on every sample or by index.
 
 #include "model/Parameter.h"
 #include "modules/values/Variable.h"
 #include "modules/values/VariablesMulti.h"
-#include "modules/values/VariablesMultiCanvasModel.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>
@@ -133,136 +131,6 @@ TEST_P(BankBlocks, ThePlainBankHasAnOutputPerValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, BankBlocks, ::testing::Values(4, 64));
-
-VariablesMulti& makeBank(ModuleBench& bench, const char* type = "com.zentor.VariablesMulti_8")
-{
-    return dynamic_cast<VariablesMulti&>(bench.create(type));
-}
-
-TEST(VariablesCanvas, ColumnsOfXPositions)
-{
-    ModuleBench bench(48000, 64);
-    VariablesMultiCanvasModel canvas(makeBank(bench));
-    struct Case
-    {
-        double x;
-        int32_t column;
-    };
-    for (const Case& c : std::vector<Case>{
-             {20.0, -1}, {21.0, 0}, {59.9, 0}, {60.0, 1}, {80.0, 2}, {99.9, 2}, {199.0, 7}, {200.0, -1}})
-        EXPECT_EQ(canvas.columnAt(c.x), c.column) << c.x;
-    ModuleBench wide(48000, 64);
-    EXPECT_EQ(VariablesMultiCanvasModel(makeBank(wide, "com.zentor.VariablesMulti_96")).virtualWidth(), 1960);
-}
-
-TEST(VariablesCanvas, DraggingSetsTheValueOfTheColumnWithinItsUserRange)
-{
-    struct Case
-    {
-        double x, y;
-        double value;
-    };
-    for (const Case& c : std::vector<Case>{{80.0, 75.0, 0.75},
-                                           {99.0, 75.0, 0.75},
-                                           {85.0, 150.0, 0.5},
-                                           {85.0, -40.0, 1.0},
-                                           {85.0, 340.0, 0.0}})
-    {
-        ModuleBench bench(48000, 64);
-        VariablesMulti& bank = makeBank(bench);
-        VariablesMultiCanvasModel canvas(bank);
-        ASSERT_TRUE(canvas.drag(c.x, c.y, 300.0));
-        double value = -1.0;
-        bank.getParameter(2)->getValue(value);
-        EXPECT_DOUBLE_EQ(value, c.value) << c.y;
-        EXPECT_DOUBLE_EQ(bank.getValue(2), c.value) << c.y << ": the update was fired";
-        EXPECT_DOUBLE_EQ(canvas.shownValue(2), c.value) << c.y;
-    }
-
-    // A narrower user range of one value limits its drag alone.
-    ModuleBench bench(48000, 64);
-    VariablesMulti& bank = makeBank(bench);
-    bank.getParameter(2)->setUserMin(0.25);
-    bank.getParameter(2)->setUserMax(0.5);
-    VariablesMultiCanvasModel canvas(bank);
-    canvas.drag(85.0, 0.0, 300.0);
-    EXPECT_DOUBLE_EQ(bank.getValue(2), 0.5);
-    canvas.drag(85.0, 300.0, 300.0);
-    EXPECT_DOUBLE_EQ(bank.getValue(2), 0.25);
-    EXPECT_FALSE(canvas.drag(10.0, 100.0, 300.0));
-}
-
-TEST(VariablesCanvas, AnEntryOutsideTheUserRangeChangesNothing)
-{
-    ModuleBench bench(48000, 64);
-    VariablesMulti& bank = makeBank(bench);
-    VariablesMultiCanvasModel canvas(bank);
-    int notified = 0;
-    canvas.setChangeNotification(
-        [&](Parameter& parameter)
-        {
-            ++notified;
-            bank.fireParameterUpdate(&parameter, true);
-        });
-    EXPECT_FALSE(canvas.enter(2, 2.0));
-    EXPECT_FALSE(canvas.enter(2, 0.0)) << "the same value";
-    EXPECT_EQ(bank.getValue(2), 0.0);
-    EXPECT_EQ(notified, 0);
-    EXPECT_TRUE(canvas.enter(2, 0.5));
-    EXPECT_TRUE(canvas.enter(2, 1.0)) << "the bound is inside";
-    EXPECT_EQ(bank.getValue(2), 1.0);
-    EXPECT_EQ(canvas.shownValue(2), 1.0);
-    EXPECT_EQ(notified, 2);
-}
-
-std::vector<std::string> labelTexts(const VariablesMultiCanvasModel& canvas)
-{
-    std::vector<std::string> texts;
-    for (const auto& label : canvas.axisLabels(300, 12))
-        texts.push_back(label.text);
-    return texts;
-}
-
-TEST(VariablesCanvas, TheShownRangeAndTheAxisLabels)
-{
-    ModuleBench bench(48000, 64);
-    VariablesMulti& bank = makeBank(bench);
-    bank.getParameter(5)->setUserMax(10.0);
-    VariablesMultiCanvasModel canvas(bank);
-    EXPECT_EQ(labelTexts(canvas),
-              (std::vector<std::string>{"10.00", "7.50 -", "5.00 -", "2.50 -", "0.00 _"}));
-    std::vector<int32_t> ys;
-    for (const auto& label : canvas.axisLabels(300, 12))
-        ys.push_back(label.y);
-    EXPECT_EQ(ys, (std::vector<int32_t>{0, 69, 144, 219, 288}));
-    EXPECT_FALSE(canvas.updateRange()) << "unchanged";
-
-    bank.getParameter(1)->setUserMin(-2.0);
-    EXPECT_TRUE(canvas.updateRange());
-    EXPECT_EQ(canvas.shownMinimum(), -2.0);
-    EXPECT_EQ(labelTexts(canvas).back(), "-2.00 _");
-
-    bank.setParameterDouble(bank.getParameter(3), 4.0);
-    canvas.refreshValue(3);
-    EXPECT_EQ(canvas.lineY(3, 300), 300 - 150) << "4 is half way from -2 to 10";
-}
-
-TEST(VariablesCanvas, AnEmptyShownRangeDrawsEveryValueAtMidHeight)
-{
-    ModuleBench bench(48000, 64);
-    VariablesMulti& bank = makeBank(bench);
-    // Every user range closed onto 0.5.
-    for (int32_t i = 0; i < 8; ++i)
-    {
-        bank.getParameter(i)->setUserMax(0.5);
-        bank.getParameter(i)->setUserMin(0.5);
-    }
-    VariablesMultiCanvasModel canvas(bank);
-    ASSERT_EQ(canvas.shownMinimum(), canvas.shownMaximum());
-    for (int32_t i = 0; i < 8; ++i)
-        EXPECT_EQ(canvas.lineY(i, 300), 150) << i;
-    EXPECT_EQ(canvas.axisLabels(300, 12).size(), 5u);
-}
 
 } // namespace
 } // namespace zentor::test

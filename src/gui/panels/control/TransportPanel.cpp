@@ -1,5 +1,4 @@
 #include "gui/panels/control/TransportPanel.h"
-#include "gui/panels/ParameterText.h"
 
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
@@ -49,6 +48,14 @@ const char* const kPictures[SyncTransportGUI::ButtonCount] = {
 wxString utf8(const std::string& text)
 {
     return wxString::FromUTF8(text);
+}
+
+bool transportFlagOf(const Parameter* parameter)
+{
+    bool value = false;
+    if (parameter)
+        parameter->getValue(value);
+    return value;
 }
 
 int integerOf(const Parameter* parameter)
@@ -137,7 +144,7 @@ SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, w
     const Parameter* loopMode = module.getParameter(kLoopMode);
     points->Add(new StaticText(this, wxID_ANY, utf8(loopMode ? loopMode->getName() : std::string())));
     loop = new CheckBox(this, loopId, wxEmptyString);
-    loop->SetValue(parameterFlag(loopMode));
+    loop->SetValue(transportFlagOf(loopMode));
     points->Add(loop);
     grid->Add(points, 1, wxEXPAND);
 
@@ -210,8 +217,8 @@ SyncTransportGUI::SyncTransportGUI(Trunel& module, TransportModule& transport, w
     slider->Bind(wxEVT_SCROLL_CHANGED, &SyncTransportGUI::onScroll, this);
 
     // What the transport does now, not the stopped look.
-    paused = parameterFlag(module.getParameter(kPause));
-    showPlaying(parameterFlag(module.getParameter(kPlay)));
+    paused = transportFlagOf(module.getParameter(kPause));
+    showPlaying(transportFlagOf(module.getParameter(kPlay)));
     refreshTexts();
 }
 
@@ -378,14 +385,14 @@ void SyncTransportGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         {
         case kPlay:
         {
-            const bool playing = parameterFlag(parameter);
+            const bool playing = transportFlagOf(parameter);
             showPlaying(playing);
             setStatus(playing ? "Playing" : "Stopped");
             break;
         }
         case kPause:
             // The value, not a flip: two changes in one idle are one state.
-            paused = parameterFlag(parameter);
+            paused = transportFlagOf(parameter);
             setStatus(paused ? "Paused" : "Playing");
             break;
         case kBPM:
@@ -402,7 +409,7 @@ void SyncTransportGUI::refreshParameters(const std::set<int32_t>& parameterIds)
             denominator->SetSelection(integerOf(parameter));
             break;
         case kLoopMode:
-            loop->SetValue(parameterFlag(parameter));
+            loop->SetValue(transportFlagOf(parameter));
             break;
         case kInPPQ:
         case kOutPPQ:

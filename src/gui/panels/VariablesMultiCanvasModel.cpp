@@ -1,8 +1,8 @@
-#include "modules/values/VariablesMultiCanvasModel.h"
+#include "gui/panels/VariablesMultiCanvasModel.h"
 
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
-#include "modules/values/VariablesMulti.h"
+#include "model/Trunel.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,10 +11,10 @@
 namespace zentor
 {
 
-VariablesMultiCanvasModel::VariablesMultiCanvasModel(VariablesMulti& module)
+VariablesMultiCanvasModel::VariablesMultiCanvasModel(Trunel& module, int32_t count)
     : module(module),
       notify([&module](Parameter& parameter) { module.fireParameterUpdate(&parameter, true); }),
-      shown(size_t(module.getCount()))
+      shown(size_t(std::max(count, 0)))
 {
     for (int32_t i = 0; i < valueCount(); ++i)
         refreshValue(i);

@@ -7,10 +7,10 @@
 // (every user minimum equal to the common maximum) draws every value at mid
 // height.
 //
-// GUI thread only. The model reads the module's parameters when made and on
-// refreshValues; dragging and entering set the module's parameter and hand
-// it to the change notification (by default fireParameterUpdate, as the
-// panel's parameter-changed notification ends).
+// GUI thread only. The model reads the bank's parameters (ids 0 to count - 1)
+// when made and on refreshValue; dragging and entering set the module's
+// parameter and hand it to the change notification (by default
+// fireParameterUpdate, as the panel's parameter-changed notification ends).
 
 #include <cstdint>
 #include <functional>
@@ -21,7 +21,7 @@ namespace zentor
 {
 
 class Parameter;
-class VariablesMulti;
+class Trunel;
 
 class VariablesMultiCanvasModel
 {
@@ -37,8 +37,9 @@ public:
 
     using ChangeNotification = std::function<void(Parameter&)>;
 
-    // Reads the shown values and runs the range update.
-    explicit VariablesMultiCanvasModel(VariablesMulti& module);
+    // Reads the shown values of the bank's `count` values and runs the
+    // range update.
+    VariablesMultiCanvasModel(Trunel& module, int32_t count);
 
     void setChangeNotification(ChangeNotification notification) { notify = std::move(notification); }
 
@@ -84,7 +85,7 @@ private:
 
     void set(int32_t index, double number);
 
-    VariablesMulti& module;
+    Trunel& module;
     ChangeNotification notify;
     std::vector<Shown> shown;
     double minimum = 0.0;

@@ -12,6 +12,7 @@
 #include "model/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"
+#include "support/JackMIDIClient.h"
 #include "support/JackMIDIInstance.h"
 #include "support/LogCapture.h"
 #include "support/WaitFor.h"
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -148,6 +150,57 @@ private:
     jack_client_t* client = nullptr;
     jack_port_t* port = nullptr;
     const jack_nframes_t second;
+};
+
+// A client with one MIDI output port "out" that, once armed, runs the
+// action in its process callback and keeps the server's first frame of that
+// period. A port of another client connected from "out" is served after it
+// in each period.
+class JackMIDIMaker
+{
+public:
+    explicit JackMIDIMaker(const std::string& server)
+    {
+        jack_status_t status{};
+        client = jack_client_open("midimaker", jack_options_t(JackNoStartServer | JackServerName), &status,
+                                  server.c_str());
+        if (!client)
+            return;
+        port = jack_port_register(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client, &JackMIDIMaker::process, this);
+        active = port && jack_activate(client) == 0;
+    }
+    ~JackMIDIMaker()
+    {
+        if (client)
+        {
+            jack_deactivate(client);
+            jack_client_close(client);
+        }
+    }
+    // Set before arming.
+    std::function<void()> action;
+    std::atomic<bool> armed{false};
+    std::atomic<bool> done{false};
+    std::atomic<jack_nframes_t> periodStart{0};
+    bool active = false;
+
+private:
+    static int process(jack_nframes_t frames, void* data)
+    {
+        auto* self = static_cast<JackMIDIMaker*>(data);
+        jack_midi_clear_buffer(jack_port_get_buffer(self->port, frames));
+        if (self->armed.exchange(false))
+        {
+            self->periodStart.store(jack_last_frame_time(self->client));
+            self->action();
+            self->done.store(true);
+        }
+        return 0;
+    }
+
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
 };
 
 class JackMIDI : public JackMIDIInstanceTest
@@ -326,6 +379,49 @@ TEST_F(JackMIDI, ABlocksMessagesLeaveAtTheirFramesInOnePeriod)
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_EQ(bytes[3 * i + 1], 60 + i);
     driver.stop();
+}
+
+// A block made in a period before the MIDI client's turn in it (here by a
+// client the MIDI client is served after) leaves as one made after its turn
+// does: in the next period, at its frames.
+TEST_F(JackMIDI, ABlockLeavesInThePeriodAfterTheOneItWasMadeInWhicheverClientRunsFirst)
+{
+    ASSERT_TRUE(jack.running) << jack.startLog;
+    JackMIDIClient recorder(jack.name, "midirec", false);
+    ASSERT_TRUE(recorder.start());
+    JackMIDIMaker maker(jack.name);
+    ASSERT_TRUE(maker.active);
+    const int outputId = waitForPort("midirec:in", 0, true);
+    const int inputId = waitForPort("midimaker:out", 1, true);
+    ASSERT_GE(outputId, 0);
+    ASSERT_GE(inputId, 0);
+    // The maker's port into the MIDI client: the maker runs first.
+    MIDIDriver input(inputId);
+    input.start();
+    MIDIDriver driver(outputId);
+    driver.start();
+    const std::vector<uint32_t> frames = {0, 17, 255};
+    maker.action = [&]
+    {
+        driver.lockOutput();
+        for (size_t i = 0; i < frames.size(); ++i)
+            driver.queueShortMessage(0x90, uint8_t(60 + i), 100, frames[i]);
+        driver.flushOutput();
+        driver.run();
+    };
+    usleep(100000);
+    maker.armed.store(true);
+    waitUntil([&] { return recorder.arrivals().size() >= frames.size(); }, std::chrono::seconds(10));
+    ASSERT_TRUE(maker.done.load());
+    const std::vector<JackMIDIClient::Arrival> arrivals = recorder.arrivals();
+    ASSERT_EQ(arrivals.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i)
+    {
+        EXPECT_EQ(arrivals[i].bytes[1], 60 + i);
+        EXPECT_EQ(arrivals[i].frame, uint64_t(maker.periodStart.load()) + 256 + frames[i]) << "message " << i;
+    }
+    driver.stop();
+    input.stop();
 }
 
 TEST_F(JackMIDI, TwoNotesOfOnePeriodArriveAsFarApartAsTheirFrames)

@@ -12,6 +12,7 @@
 //   [Player] (0, 0), a Basic Audio File Player on tone.wav
 
 #include "ProgramHarness.h"
+#include "ScreenGrab.h"
 
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
@@ -29,6 +30,7 @@
 
 #include <wx/dataobj.h>
 #include <wx/dnd.h>
+#include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -38,8 +40,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -526,5 +530,50 @@ TEST_F(ProgramMediaPoolWindow, FilesAddedSortedViewedAndRemoved)
     EXPECT_GT(inkOf(program, pool->getWaveFrame()), 0u);
 }
 
+// A file's name typed into the "Add file(s)" chooser, as a user types it
+// over the folder the chooser shows, and Return: the chooser closes on its
+// own and the pool lists the file; without a window manager and under one.
+TEST_F(ProgramMediaPoolWindow, ANameTypedIntoTheChooserAndReturnAddTheFile)
+{
+    for (const bool managed : {false, true})
+    {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        std::unique_ptr<WindowManagerRun> manager;
+        if (managed)
+        {
+            manager = std::make_unique<WindowManagerRun>();
+            ASSERT_TRUE(manager->running()) << "openbox did not start (is the openbox package installed?)";
+        }
+        show();
+        const std::string name = managed ? "returned-managed.wav" : "returned.wav";
+        std::string path;
+        bool closed = false;
+        program.actOnNextWindow(
+            [&](wxTopLevelWindow& top)
+            {
+                path = static_cast<wxFileDialog&>(top).GetDirectory().utf8_string() + "/" + name;
+                writeWav(path, 22050, 2, 1000);
+                loaded.push_back(path);
+                program.focus(&top);
+                program.pump(800);
+                wxUIActionSimulator keys;
+                keys.Text(name.c_str());
+                program.pump(300);
+                keys.Char(WXK_RETURN);
+                closed = program.waitUntil([&] { return !top.IsShown(); }, 3000);
+                if (!closed)
+                    static_cast<wxDialog&>(top).EndModal(wxID_CANCEL);
+            });
+        press(MediaPoolGUI::AddId);
+        ASSERT_TRUE(program.waitUntil([&] { return !path.empty(); }, 10000)) << "no chooser";
+        EXPECT_TRUE(closed) << "Return left the chooser open";
+        EXPECT_TRUE(
+            program.waitUntil([&] { return rowOf(pool->getList(MediaPool::kAudio), path) >= 0; }, 10000))
+            << path;
+        std::remove(path.c_str());
+        pool->Hide();
+        program.pump(200);
+    }
+}
 } // namespace
 } // namespace zentor::test

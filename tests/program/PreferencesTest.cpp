@@ -16,13 +16,17 @@
 #include "canvas/Cable.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Skin.h"
+#include "devices/AudioDevice.h"
+#include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "foundation/Singleton.h"
 #include "gui/dialogs/PreferencesDialog.h"
 #include "gui/widgets/Choice.h"
 #include "model/TrunelGroup.h"
+#include "platform/portaudio/PortAudioStreams.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 namespace zentor::test
@@ -554,6 +559,127 @@ open(path, 'wb').write(out)
     EXPECT_EQ(program.logText().find("installed new skin: Bomb"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(program.home() + "/.local/share/Zentor/Trunel/Skins/Bomb/back.png"));
     EXPECT_LT(peakResidentKilobytes() - peakBefore, 200 * 1024) << "the program's peak grew";
+}
+
+// A device that takes no sample rate: the JACK device's streams stand in
+// for the system's, refusing every rate and giving the device an own rate
+// of 96000 Hz. Processing goes on with a patch of that device: one message
+// box comes at once, naming the device, the rates tried and Preferences >
+// DSP. The system's streams come back afterwards and the device plays.
+// The system's streams but for the rates: none is supported, and every
+// device's own rate is 96000 Hz.
+class RateRefusingStreams : public platform::PortAudioStreams
+{
+public:
+    RateRefusingStreams() : system(platform::portAudioStreams()) { platform::setPortAudioStreams(this); }
+    ~RateRefusingStreams() override { platform::setPortAudioStreams(nullptr); }
+
+    std::string errorText(int error) override { return system.errorText(error); }
+    const PaDeviceInfo* deviceInfo(int index) override
+    {
+        const PaDeviceInfo* info = system.deviceInfo(index);
+        if (!info)
+            return nullptr;
+        PaDeviceInfo& copy = infos[index];
+        copy = *info;
+        copy.defaultSampleRate = 96000.0;
+        return &copy;
+    }
+    int isFormatSupported(const PaStreamParameters*, const PaStreamParameters*, double rate) override
+    {
+        tried.push_back(rate);
+        return paInvalidSampleRate;
+    }
+    int openStream(PaStream** stream, const PaStreamParameters* input, const PaStreamParameters* output,
+                   double sampleRate, unsigned long framesPerBuffer, PaStreamFlags flags,
+                   PaStreamCallback* callback, void* userData) override
+    {
+        return system.openStream(stream, input, output, sampleRate, framesPerBuffer, flags, callback,
+                                 userData);
+    }
+    int startStream(PaStream* stream) override { return system.startStream(stream); }
+    int closeStream(PaStream* stream) override { return system.closeStream(stream); }
+    int isStreamActive(PaStream* stream) override { return system.isStreamActive(stream); }
+    const PaStreamInfo* streamInfo(PaStream* stream) override { return system.streamInfo(stream); }
+    double streamCpuLoad(PaStream* stream) override { return system.streamCpuLoad(stream); }
+    int asioAvailableBufferSizes(int device, long* minimum, long* maximum, long* preferred,
+                                 long* granularity) override
+    {
+        return system.asioAvailableBufferSizes(device, minimum, maximum, preferred, granularity);
+    }
+    int asioShowControlPanel(int device, void* window) override
+    {
+        return system.asioShowControlPanel(device, window);
+    }
+    bool asioInputChannelName(int device, int channel, std::string& name) override
+    {
+        return system.asioInputChannelName(device, channel, name);
+    }
+    bool asioOutputChannelName(int device, int channel, std::string& name) override
+    {
+        return system.asioOutputChannelName(device, channel, name);
+    }
+
+    std::vector<double> tried;
+
+private:
+    platform::PortAudioStreams& system;
+    std::map<int, PaDeviceInfo> infos;
+};
+
+TEST(ProgramDeviceRates, ADeviceThatTakesNoRateShowsOneBoxAtOnceNamingTheRatesAndPreferences)
+{
+    Program& program = Program::get();
+    std::string device, name;
+    ASSERT_TRUE(program.jackDevice(device, name));
+    DeviceManager& devices = Singleton<DeviceManager>::instance();
+    const std::string document = patchDocument(
+        "Rates", {moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+                  moduleElement("UID_5", device, "Out", 250, 0), linkElement("UID_3", 0, "UID_5", 0)});
+    const auto boxes = [&]
+    {
+        std::vector<std::string> texts;
+        for (const SeenDialog& seen : program.dialogs())
+            if (seen.text.find("sample rates") != std::string::npos)
+                texts.push_back(seen.text);
+        return texts;
+    };
+    // Processing off, so that the one start is the user's.
+    if (devices.isPlaying(&program.instance(), true))
+    {
+        ASSERT_TRUE(program.chooseMenu("Edit", "Processing"));
+        ASSERT_TRUE(program.waitUntil([&] { return !devices.isPlaying(&program.instance(), true); }));
+    }
+    {
+        RateRefusingStreams streams;
+        ASSERT_FALSE(program.openThroughOSC("refused-rates.trunel", document).empty()) << program.logText();
+        program.clearDialogs();
+        const size_t mark = program.logMark();
+        auto* out = dynamic_cast<AudioDevice*>(program.findModule("Out"));
+        ASSERT_NE(out, nullptr);
+        ASSERT_TRUE(program.chooseMenu("Edit", "Processing"));
+        ASSERT_TRUE(program.waitUntil([&] { return !boxes().empty(); }, 3000)) << "no box within 3 s\n"
+                                                                               << program.logSince(mark);
+        program.pump(1000);
+        const std::vector<std::string> shown = boxes();
+        ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+        EXPECT_EQ(shown.front(),
+                  out->getName() + "\nThe device takes none of the sample rates tried: 44100 Hz, 96000 Hz.\n"
+                                   "Choose another sample rate in Preferences > DSP.\n");
+        EXPECT_FALSE(out->isPlaying());
+        EXPECT_EQ(program.logSince(mark).find("Portaudio error"), std::string::npos);
+        EXPECT_NE(program.logSince(mark).find(" refused the sample rates 44100 Hz, 96000 Hz"),
+                  std::string::npos);
+    }
+
+    // The system's streams again: the same patch plays.
+    ASSERT_FALSE(program.openThroughOSC("taken-rate.trunel", document).empty());
+    auto* out = dynamic_cast<AudioDevice*>(program.findModule("Out"));
+    ASSERT_NE(out, nullptr);
+    if (!devices.isPlaying(&program.instance(), true))
+        ASSERT_TRUE(program.chooseMenu("Edit", "Processing"));
+    EXPECT_TRUE(program.waitUntil([&] { return out->getSamplesProcessed() > 4096; }, 5000))
+        << "no tone plays";
 }
 
 } // namespace

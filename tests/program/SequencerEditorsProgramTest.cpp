@@ -40,6 +40,7 @@
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -510,6 +511,80 @@ TEST_F(ProgramSequencerEditors, ParticleNotesEndWhenTheEditorCloseBoxIsUsedOrThe
             program.pump(300);
         }
     }
+}
+
+// Sixteenths at 120 BPM through a JACK MIDI output: each note leaves at the
+// frame of its musical time, counted from the first note (the pattern's
+// start, on Play), within one frame, over three passes of the pattern. A
+// late server cycle shifts what follows it: a take with one reported is
+// played again; a miss in a take without one is the program's.
+TEST_F(ProgramSequencerEditors, SixteenthsAt120BPMLeaveThroughJACKAtTheirFrames)
+{
+    std::string device, deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    JackMIDIClient dump(program.jackServerName(), "stepdump", false);
+    ASSERT_TRUE(startDump(dump)) << "the program lists no MIDI output " << kDumpPort;
+    const std::string path = program.openThroughOSC(
+        "sixteenths.trunel",
+        patchDocument("Sixteenths", {moduleElement("UID_2", "com.zentor.MidiStepSequencer", "Steps", -200, 0,
+                                                   parameterElement(0, "120")),
+                                     moduleElement("UID_3", "MidiOutput_0", kDumpPort, 100, 0),
+                                     moduleElement("UID_4", device, "Out", 100, 150),
+                                     linkElement("UID_2", 0, "UID_3", 0)}));
+    ASSERT_FALSE(path.empty()) << program.logText();
+    program.pump(300);
+    Trunel* steps = program.findModule("Steps");
+    ASSERT_NE(steps, nullptr);
+    auto* cells = dynamic_cast<StepSequencerPort*>(steps);
+    ASSERT_NE(cells, nullptr);
+    // A step is a thirty-second note: a note of one step on every other step.
+    for (int step = 0; step < 32; step += 2)
+        cells->setCell(0, step, 60, 100);
+    MIDIStepSequencerGUI* panel = openPanel(steps);
+    ASSERT_NE(panel, nullptr);
+
+    // The harness's server runs at 44100 Hz: a sixteenth is 5512.5 frames.
+    const double spacing = 44100.0 / 8.0;
+    std::vector<std::string> missed;
+    int xruns = 0;
+    for (int take = 1; take <= 3; ++take)
+    {
+        SCOPED_TRACE("take " + std::to_string(take));
+        const size_t from = dump.arrivals().size();
+        const int xrunsBefore = dump.xrunCount();
+        program.click(centreOf(panel->playButton()));
+        ASSERT_TRUE(program.waitUntil([&] { return cells->isPlaying(); })) << "Play did not start";
+        std::vector<uint64_t> onsets;
+        auto noteOns = [&]
+        {
+            onsets.clear();
+            const std::vector<JackMIDIClient::Arrival> arrivals = dump.arrivals();
+            for (size_t k = from; k < arrivals.size(); ++k)
+                if (arrivals[k].bytes[0] == 0x90 && arrivals[k].bytes[1] == 60 && arrivals[k].bytes[2] == 100)
+                    onsets.push_back(arrivals[k].frame);
+            return onsets.size();
+        };
+        ASSERT_TRUE(program.waitUntil([&] { return noteOns() >= 48; }, 20000))
+            << "the client got " << noteOns() << " notes";
+        program.click(centreOf(panel->stopButton()));
+        ASSERT_TRUE(program.waitUntil([&] { return !cells->isPlaying(); }));
+        program.pump(200);
+        xruns = dump.xrunCount() - xrunsBefore;
+
+        missed.clear();
+        for (size_t k = 1; k < onsets.size(); ++k)
+        {
+            const int64_t at = int64_t(onsets[k] - onsets[0]);
+            const int64_t due = int64_t(std::floor(double(k) * spacing));
+            if (std::llabs(at - due) > 1)
+                missed.push_back("note " + std::to_string(k) + " at " + std::to_string(at) + ", due at " +
+                                 std::to_string(due));
+        }
+        if (missed.empty() || xruns == 0)
+            break;
+    }
+    EXPECT_EQ(missed, std::vector<std::string>()) << xruns << " late cycles reported";
+    steps->closeGUI();
 }
 
 } // namespace

@@ -28,9 +28,16 @@ class JackMIDIClient
 {
 public:
     using Bytes = std::vector<uint8_t>;
+    // Input: a message as it arrived, at the server's frame.
+    struct Arrival
+    {
+        uint64_t frame = 0;
+        uint8_t bytes[3] = {};
+    };
 
     JackMIDIClient(std::string server, std::string name, bool output)
-        : server(std::move(server)), name(std::move(name)), output(output), received(1 << 16)
+        : server(std::move(server)), name(std::move(name)), output(output), received(1 << 16),
+          arrived(1 << 14)
     {
     }
     ~JackMIDIClient() { stop(); }
@@ -78,6 +85,13 @@ public:
     {
         const size_t count = receivedCount.load(std::memory_order_acquire);
         return Bytes(received.begin(), received.begin() + long(count));
+    }
+    // Input: every message received so far, each at its frame (the
+    // period's first frame and the message's offset in it).
+    std::vector<Arrival> arrivals() const
+    {
+        const size_t count = arrivedCount.load(std::memory_order_acquire);
+        return std::vector<Arrival>(arrived.begin(), arrived.begin() + long(count));
     }
 
 private:
@@ -131,14 +145,24 @@ private:
             return 0;
         }
         size_t count = self->receivedCount.load(std::memory_order_relaxed);
+        size_t messages = self->arrivedCount.load(std::memory_order_relaxed);
+        const uint64_t periodStart = jack_last_frame_time(self->client);
         for (uint32_t i = 0; i < jack_midi_get_event_count(buffer); ++i)
         {
             jack_midi_event_t event;
-            if (jack_midi_event_get(&event, buffer, i) == 0)
-                for (size_t b = 0; b < event.size && count < self->received.size(); ++b)
-                    self->received[count++] = event.buffer[b];
+            if (jack_midi_event_get(&event, buffer, i) != 0)
+                continue;
+            for (size_t b = 0; b < event.size && count < self->received.size(); ++b)
+                self->received[count++] = event.buffer[b];
+            if (messages < self->arrived.size())
+            {
+                Arrival& arrival = self->arrived[messages++];
+                arrival.frame = periodStart + event.time;
+                std::copy(event.buffer, event.buffer + std::min<size_t>(event.size, 3), arrival.bytes);
+            }
         }
         self->receivedCount.store(count, std::memory_order_release);
+        self->arrivedCount.store(messages, std::memory_order_release);
         return 0;
     }
 
@@ -153,6 +177,8 @@ private:
     std::atomic<uint32_t> pendingRead{0};
     Bytes received;
     std::atomic<size_t> receivedCount{0};
+    std::vector<Arrival> arrived;
+    std::atomic<size_t> arrivedCount{0};
 };
 
 } // namespace zentor::test

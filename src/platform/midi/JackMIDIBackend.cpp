@@ -24,13 +24,17 @@ public:
     void stop() override { slot->running.store(false, std::memory_order_release); }
     // The process callback sends "all notes off", so the ring keeps its one writer.
     void reset() override { slot->resetRequested.store(true, std::memory_order_release); }
+    // Due at once: at the start of the period that takes it.
     void send(uint32_t message) override
     {
         if (put(message, 0))
-            slot->writeIndex.store(slot->blockWrite, std::memory_order_release);
+            publish(backend.periodStart());
     }
-    // A block's messages reach process together, so that a period holds a
-    // whole block at its frames.
+    // A block's messages reach process together, due one period after the
+    // start of the period in which the block was made, each at its frame:
+    // whether this client's process of that period runs before or after
+    // the block is made (it runs beside the audio client), the block keeps
+    // its place in time.
     void sendAtFrame(uint32_t message, uint32_t frame) override
     {
         if (put(message, frame))
@@ -41,7 +45,7 @@ public:
         if (!slot->inBlock)
             return;
         slot->inBlock = false;
-        slot->writeIndex.store(slot->blockWrite, std::memory_order_release);
+        publish(backend.periodStart() + backend.periodFrames());
     }
 
 private:
@@ -57,9 +61,19 @@ private:
         if (next == slot->readIndex.load(std::memory_order_acquire))
             return false; // full: the newest is dropped
         slot->ring[write] = message;
-        slot->frames[write] = frame;
+        slot->due[write] = frame;
         slot->blockWrite = next;
         return true;
+    }
+    // The written messages' frames made due from the base frame, and handed
+    // to process.
+    void publish(jack_nframes_t base)
+    {
+        const uint32_t end = slot->blockWrite;
+        for (uint32_t i = slot->writeIndex.load(std::memory_order_relaxed); i != end;
+             i = (i + 1) % JackMIDIBackend::kRingSize)
+            slot->due[i] += base;
+        slot->writeIndex.store(end, std::memory_order_release);
     }
 
     JackMIDIBackend& backend;
@@ -201,6 +215,7 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
     // An input event at frame k of this period arrived (frames - k) frames
     // before this cycle began, and the cycle began `since` frames ago.
     const jack_nframes_t since = jack_frames_since_cycle_start(self->client);
+    const jack_nframes_t periodStart = jack_last_frame_time(self->client);
     const jack_nframes_t rate = self->sampleRate.load(std::memory_order_relaxed);
     const auto arrival = [&](jack_nframes_t frame)
     {
@@ -246,13 +261,17 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
                 }
         uint32_t read = slot->readIndex.load(std::memory_order_relaxed);
         const uint32_t write = slot->writeIndex.load(std::memory_order_acquire);
-        // Each message at its frame, in order: a frame never before the last one.
+        // The messages due before this period's end, each at its frame (a
+        // late one at once), in order: a frame never before the last one.
         jack_nframes_t at = 0;
         while (read != write)
         {
+            const int32_t due = int32_t(slot->due[read] - periodStart);
+            if (due >= int32_t(frames))
+                break; // a later period's
             const uint32_t message = slot->ring[read];
             const int length = shortMessageLength(uint8_t(message));
-            at = std::max(at, std::min<jack_nframes_t>(slot->frames[read], frames > 0 ? frames - 1 : 0));
+            at = std::max(at, jack_nframes_t(std::max(due, 0)));
             if (jack_midi_data_t* out = jack_midi_event_reserve(buffer, at, size_t(length)))
                 for (int b = 0; b < length; ++b)
                     out[b] = jack_midi_data_t(message >> (8 * b));
@@ -264,6 +283,16 @@ int JackMIDIBackend::process(jack_nframes_t frames, void* data)
     }
     self->processing.fetch_sub(1, std::memory_order_seq_cst);
     return 0;
+}
+
+jack_nframes_t JackMIDIBackend::periodStart() const
+{
+    return alive.load(std::memory_order_acquire) ? jack_last_frame_time(client) : 0;
+}
+
+jack_nframes_t JackMIDIBackend::periodFrames() const
+{
+    return alive.load(std::memory_order_acquire) ? jack_get_buffer_size(client) : 0;
 }
 
 int JackMIDIBackend::rateChanged(jack_nframes_t rate, void* self)

@@ -5,8 +5,9 @@
 // and connects it. The process callback hands what the open inputs received
 // to their callbacks and writes into each open output what its ring holds;
 // the worker fills the ring (send), so neither side waits. An output block's
-// messages leave at their frames; an input message's time is when it
-// arrived, from its frame in the period. Port and client
+// messages leave at their frames in the period after the one in which the
+// block was made; an input message's time is when it arrived, from its frame
+// in the period. Port and client
 // registration callbacks raise the ports-changed flag.
 
 #include "platform/midi/MIDIBackend.h"
@@ -52,9 +53,10 @@ public:
         std::atomic<bool> running{false};
         std::atomic<bool> resetRequested{false};
         // Outputs: a ring of one writer (send) and one reader (process),
-        // each message with its frame in the period (0 for send's).
+        // each message with the server's frame it is due at (its frame in
+        // the block until the block is handed over).
         uint32_t ring[kRingSize] = {};
-        uint32_t frames[kRingSize] = {};
+        jack_nframes_t due[kRingSize] = {};
         std::atomic<uint32_t> writeIndex{0};
         // The writer's end of a block not yet handed to process.
         uint32_t blockWrite = 0;
@@ -66,6 +68,10 @@ private:
     friend class JackPort;
 
     static int process(jack_nframes_t frames, void* self);
+    // The server's first frame of the current period and the period's
+    // length, 0 once the server is gone. Any thread, no lock.
+    jack_nframes_t periodStart() const;
+    jack_nframes_t periodFrames() const;
     static int rateChanged(jack_nframes_t rate, void* self);
     static void portRegistered(jack_port_id_t, int, void* self);
     static void clientRegistered(const char*, int, void* self);

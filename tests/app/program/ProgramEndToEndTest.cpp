@@ -433,6 +433,98 @@ TEST_F(ProgramEndToEnd, APaletteLeftOverTheMenuBarComesBackBelowIt)
     expectCleanEnd();
 }
 
+// Ten starts under a window manager (openbox) with the main window
+// maximized, each on a patch named on the command line; between starts the
+// palette is left over the menu bar or partly off the screen. Each start
+// shows the main window maximized (as the window manager holds it) over the
+// whole screen, and the palette inside the screen below the menu bar.
+TEST_F(ProgramEndToEnd, TenStartsUnderAWindowManagerKeepTheMainWindowMaximizedAndThePaletteInReach)
+{
+    if (std::system("command -v openbox > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openbox is not installed";
+    std::filesystem::create_directories(home + "/.config/ZentorTrunel");
+    std::ofstream(home + "/.config/ZentorTrunel/ZentorTrunel.conf")
+        << "Application.showTips=0\nMainWindow.maximized=1\nTopFrame.x=40\nTopFrame.y=40\nTopFrame.w=900\n"
+        << "TopFrame.h=700\nPalette.x=0\nPalette.y=0\nPalette.w=260\nPalette.h=500\n";
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    ScopedEnv manager("WITH_OPENBOX", "1");
+    const std::string patch = folder.write("placed.trunel", tonePatch("AudioDuplex_0", "none"));
+    const auto output = [](const std::string& command)
+    {
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char line[256];
+            while (fgets(line, sizeof line, pipe))
+                text += line;
+            pclose(pipe);
+        }
+        return text;
+    };
+    // A number of xwininfo's ("  Width: 1280").
+    const auto field = [](const std::string& info, const std::string& key)
+    {
+        for (const std::string& line : linesOf(info))
+            if (const size_t at = line.find(key + ": "); at != std::string::npos)
+                return std::atoi(line.c_str() + at + key.size() + 2);
+        return -1;
+    };
+    // Where the palette is left before the program ends.
+    const char* const leftAt[] = {"0 0", "1150 900"};
+    for (int run = 0; run < 10; ++run)
+    {
+        SCOPED_TRACE("start " + std::to_string(run + 1));
+        for (const char* left : {"close", "shot.done", "status", "window", "geometry"})
+            std::filesystem::remove(work + "/" + left);
+        start(patch);
+        ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 120000)) << readFile(work + "/stderr");
+        const std::vector<std::string> display = linesOf(readFile(work + "/display"));
+        ASSERT_FALSE(display.empty());
+        const std::string x11 =
+            "DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") + "' ";
+        const std::string window = linesOf(readFile(work + "/window")).front();
+        const std::string state = output(x11 + "xprop -id " + window + " _NET_WM_STATE 2>&1");
+        // xwininfo's absolute place: xdotool counts a frame's offset twice.
+        const std::string mainInfo = output(x11 + "xwininfo -id " + window + " 2>&1");
+        const std::string palette =
+            output(x11 + "xdotool search --onlyvisible --name '^Palette$' 2>/dev/null | head -n 1");
+        const std::string paletteWindow = palette.empty() ? "" : linesOf(palette).front();
+        const std::string paletteInfo =
+            paletteWindow.empty() ? "" : output(x11 + "xwininfo -id " + paletteWindow + " 2>&1");
+        if (!paletteWindow.empty())
+        {
+            output(x11 + "xdotool windowmove " + paletteWindow + " " + leftAt[run % 2]);
+            sleepMs(500);
+        }
+        finish();
+
+        EXPECT_NE(state.find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos) << state;
+        EXPECT_NE(state.find("_NET_WM_STATE_MAXIMIZED_HORZ"), std::string::npos) << state;
+        const int x = field(mainInfo, "Absolute upper-left X"), y = field(mainInfo, "Absolute upper-left Y");
+        const int width = field(mainInfo, "Width"), height = field(mainInfo, "Height");
+        // The whole screen but the window manager's title bar and borders.
+        EXPECT_GE(width, 1260) << mainInfo;
+        EXPECT_GE(height, 960) << mainInfo;
+        EXPECT_GE(x, 0) << mainInfo;
+        EXPECT_GE(y, 0) << mainInfo;
+        EXPECT_LE(x + width, 1280) << mainInfo;
+        EXPECT_LE(y + height, 1024) << mainInfo;
+        ASSERT_FALSE(paletteInfo.empty()) << "no palette on the screen";
+        const int paletteX = field(paletteInfo, "Absolute upper-left X");
+        const int paletteY = field(paletteInfo, "Absolute upper-left Y");
+        const int paletteWidth = field(paletteInfo, "Width"), paletteHeight = field(paletteInfo, "Height");
+        EXPECT_GE(paletteX, 0) << paletteInfo;
+        EXPECT_LE(paletteX + paletteWidth, 1280) << paletteInfo;
+        EXPECT_LE(paletteY + paletteHeight, 1024) << paletteInfo;
+        // Below the main window's menu bar, which is more than 20 pixels high.
+        EXPECT_GE(paletteY, y + 20) << "main window at " << x << "," << y << "\n" << paletteInfo;
+        expectCleanEnd();
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST_F(ProgramEndToEnd, StartsAtTheBlockAndFFTSizeThePreferencesStored)
 {
     DummyJackServer jack(kRate, 256);

@@ -11,6 +11,9 @@
 # PROGRAM_HOLD_SECONDS (60 unless set): how long the go-ahead is waited for
 # after the screenshot; a test that works the program for longer sets more.
 #
+# WITH_OPENBOX=1: openbox manages the display's windows from before the
+# program starts until it ended, as a user's desktop does.
+#
 # CLOSE_BY_MENU=1 (the switch): Alt+F4 is a keyboard accelerator of the
 # program's command list; where it does not reach Quit, File > Quit is
 # chosen with the keyboard instead (Alt+F, Q).
@@ -18,6 +21,15 @@ set -u
 program=$1 patch=$2 work=$3
 shift 3
 printf '%s\n%s\n' "${DISPLAY:-}" "${XAUTHORITY:-}" > "$work/display"
+manager=
+if [ "${WITH_OPENBOX:-0}" = 1 ]; then
+  openbox --sm-disable > "$work/openbox.log" 2>&1 &
+  manager=$!
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
 if [ -n "${PROGRAM_PRELOAD:-}" ]; then
   LD_PRELOAD=$PROGRAM_PRELOAD "$program" "$@" ${patch:+"$patch"} > "$work/stdout" 2> "$work/stderr" &
 else
@@ -59,3 +71,7 @@ if kill -0 "$pid" 2> /dev/null; then
 fi
 wait "$pid"
 echo $? > "$work/status"
+if [ -n "$manager" ]; then
+  kill "$manager" 2> /dev/null
+  wait "$manager" 2> /dev/null
+fi

@@ -29,7 +29,8 @@
 // floor loop in alternating rounds: "floor_blocks_per_module_block" is the
 // loaded patch's, "direct_floor_blocks_per_module_block" the pulled one's,
 // "loaded_over_direct" their ratio; for the sines "same_block" whether the
-// last oscillators of both gave the same last block.
+// last oscillators of both gave the same last block; for the chains
+// "load_s" the reading of the document into the instance (thread time).
 
 #include "BenchModules.h"
 #include "LoadedPatch.h"
@@ -419,7 +420,9 @@ void loadedChainOverFloor(benchmark::State& state)
     static const char* const types[] = {"com.zentor.Dummy", bench::kMonoGainType, "com.zentor.Gain"};
     bench::LoadedPatch loaded(blockSize);
     const std::string path = bench::writeDocument("chain", bench::chainDocument(count, types[kind]));
+    const double loadBegin = threadSeconds();
     const bool read = loaded.load(path);
+    const double loadSeconds = threadSeconds() - loadBegin;
     std::remove(path.c_str());
     const Trunel* last = loaded.find(bench::kLastName);
     if (!read || !last)
@@ -446,6 +449,7 @@ void loadedChainOverFloor(benchmark::State& state)
     }
     direct.pulled = previous;
     timeLoadedAgainstFloor(state, loaded, *last, direct, count);
+    state.counters["load_s"] = loadSeconds;
 }
 BENCHMARK(loadedChainOverFloor)
     ->ArgNames({"modules", "block", "kind"})

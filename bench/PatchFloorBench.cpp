@@ -20,10 +20,23 @@
 // "object_bytes" (the module objects and their arrays), "parameter_bytes"
 // (the parameter objects) and "heap_bytes" (the rest of the heap: strings,
 // maps, choice lists), per module.
+//
+// loadedChainOverFloor and loadedSinePatchOverFloor: the same chains and
+// sines written as a patch document, read by the patch reader into a
+// running instance and run with the offline timer's cycle, the patch's
+// last module cabled into a terminal (bench/LoadedPatch.h). Each times the
+// loaded patch, the same patch from the factory pulled directly and the
+// floor loop in alternating rounds: "floor_blocks_per_module_block" is the
+// loaded patch's, "direct_floor_blocks_per_module_block" the pulled one's,
+// "loaded_over_direct" their ratio; for the sines "same_block" whether the
+// last oscillators of both gave the same last block; for the chains
+// "load_s" the reading of the document into the instance (thread time).
 
 #include "BenchModules.h"
+#include "LoadedPatch.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
+#include "factory/Factory.h"
 #include "foundation/LookupTables.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
@@ -347,6 +360,141 @@ void biquadPatchOverFloor(benchmark::State& state)
     timeAgainstFloor(state, patch, filters, 0.0);
 }
 BENCHMARK(biquadPatchOverFloor)->Args({1000, 64})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The loaded patch, the directly pulled one and the floor loop in
+// alternating rounds; `modules` counts the modules of either patch that
+// the figures are per.
+void timeLoadedAgainstFloor(benchmark::State& state, bench::LoadedPatch& loaded, const Trunel& loadedLast,
+                            Patch& direct, int modules)
+{
+    constexpr int kRounds = 10;
+    const int patchBlocks = std::max(2, int(4e6 / (double(modules) * direct.dsp.blockSize)));
+    constexpr int kFloorBlocks = 200000;
+    FloorLoop floor;
+    double loadedSeconds = 0.0, directSeconds = 0.0, floorSeconds = 0.0;
+    const float* directOut = nullptr;
+    for (auto _ : state)
+        for (int round = 0; round < kRounds; ++round)
+        {
+            // Each patch's first block of a round, untimed, brings back into
+            // the caches what the other patch pushed out.
+            loaded.cycle();
+            double begin = threadSeconds();
+            for (int b = 0; b < patchBlocks; ++b)
+                loaded.cycle();
+            loadedSeconds += threadSeconds() - begin;
+            directOut = direct.pull();
+            begin = threadSeconds();
+            for (int b = 0; b < patchBlocks; ++b)
+                directOut = direct.pull();
+            benchmark::DoNotOptimize(directOut);
+            directSeconds += threadSeconds() - begin;
+            begin = threadSeconds();
+            floor.run(kFloorBlocks);
+            floorSeconds += threadSeconds() - begin;
+        }
+    const double rounds = double(state.iterations()) * kRounds;
+    const double floorBlock = floorSeconds / (rounds * kFloorBlocks);
+    const double perModuleBlock = rounds * patchBlocks * double(modules);
+    const double loadedBlock = loadedSeconds / perModuleBlock;
+    const double directBlock = directSeconds / perModuleBlock;
+    state.counters["floor_ns_per_block"] = floorBlock * 1e9;
+    state.counters["ns_per_module_block"] = loadedBlock * 1e9;
+    state.counters["floor_blocks_per_module_block"] = loadedBlock / floorBlock;
+    state.counters["direct_floor_blocks_per_module_block"] = directBlock / floorBlock;
+    state.counters["loaded_over_direct"] = loadedBlock / directBlock;
+    const float* loadedOut = loadedLast.getSampleOut(0);
+    double loudest = 0.0;
+    for (uint32_t i = 0; i < direct.dsp.blockSize; ++i)
+        loudest = std::max(loudest, double(std::fabs(loadedOut[i])));
+    state.counters["sounds"] = loudest > 0.0 ? 1.0 : 0.0;
+}
+
+// Arguments: modules, block size, chain kind.
+void loadedChainOverFloor(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const auto blockSize = uint32_t(state.range(1));
+    const auto kind = ChainKind(state.range(2));
+    Quiet quiet;
+    static const char* const types[] = {"com.zentor.Dummy", bench::kMonoGainType, "com.zentor.Gain"};
+    bench::LoadedPatch loaded(blockSize);
+    const std::string path = bench::writeDocument("chain", bench::chainDocument(count, types[kind]));
+    const double loadBegin = threadSeconds();
+    const bool read = loaded.load(path);
+    const double loadSeconds = threadSeconds() - loadBegin;
+    std::remove(path.c_str());
+    const Trunel* last = loaded.find(bench::kLastName);
+    if (!read || !last)
+    {
+        state.SkipWithError(read ? "the chain document has no last module"
+                                 : "the chain document was not read");
+        return;
+    }
+    Patch direct(blockSize);
+    Trunel* previous = &direct.add("com.zentor.Noise");
+    for (int i = 0; i < count; ++i)
+    {
+        Trunel* next = nullptr;
+        if (kind == ChainMonoGain)
+        {
+            direct.modules.emplace_back(
+                Factory::instance().createTrunel(&direct.context, bench::kMonoGainType));
+            next = &direct.adopt();
+        }
+        else
+            next = &direct.add(kind == ChainDummy ? "com.zentor.Dummy" : "com.zentor.Gain");
+        bench::link(*previous, 0, *next, 0);
+        previous = next;
+    }
+    direct.pulled = previous;
+    timeLoadedAgainstFloor(state, loaded, *last, direct, count);
+    state.counters["load_s"] = loadSeconds;
+}
+BENCHMARK(loadedChainOverFloor)
+    ->ArgNames({"modules", "block", "kind"})
+    ->Args({10000, 64, ChainDummy})
+    ->Args({10000, 64, ChainMonoGain})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arguments: oscillators, block size.
+void loadedSinePatchOverFloor(benchmark::State& state)
+{
+    const int oscillators = int(state.range(0));
+    const auto blockSize = uint32_t(state.range(1));
+    Quiet quiet;
+    bench::LoadedPatch loaded(blockSize);
+    const std::string path = bench::writeDocument("sines", bench::sineDocument(oscillators));
+    const bool read = loaded.load(path);
+    std::remove(path.c_str());
+    const Trunel* last = loaded.find(bench::kLastName);
+    if (!read || !last)
+    {
+        state.SkipWithError(read ? "the sine document has no last module" : "the sine document was not read");
+        return;
+    }
+    Patch direct(blockSize);
+    Trunel& amplitude = direct.constant(0.001);
+    Trunel& terminal = direct.add("com.zentor.Dummy");
+    Trunel* osc = nullptr;
+    for (int i = 0; i < oscillators; ++i)
+    {
+        Trunel& frequency = direct.constant(100.0 + 0.37 * i);
+        osc = &direct.add("com.zentor.Oscillator");
+        direct.set(*osc, 0, 0.0); // "Wave Type": the sine
+        bench::link(frequency, 0, *osc, 0);
+        bench::link(amplitude, 0, *osc, 1);
+        bench::link(*osc, 0, terminal, 0);
+    }
+    direct.pulled = &terminal;
+    timeLoadedAgainstFloor(state, loaded, *last, direct, oscillators);
+    // Both ran as many blocks: their last oscillators give the same block.
+    state.counters["same_block"] =
+        std::equal(last->getSampleOut(0), last->getSampleOut(0) + blockSize, osc->getSampleOut(0)) ? 1.0
+                                                                                                   : 0.0;
+}
+BENCHMARK(loadedSinePatchOverFloor)->Args({1000, 64})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: 0 the oscillator, 1 the constant, 2 the pass-through.
 void moduleBytes(benchmark::State& state)

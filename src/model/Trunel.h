@@ -644,6 +644,16 @@ private:
     // the order recorded by the last pull from it, when that is still
     // valid, else as the gathering finds them, recording the order.
     void runFromOutside(CycleStamp stamp);
+    // The same for this module's run (gatherOnly false) or, for a module
+    // that runs itself, its gathering alone (gatherInputs, with reset).
+    void pullFromOutside(CycleStamp stamp, bool gatherOnly, bool reset);
+    // Either when every source is up to date (false, having done nothing,
+    // when not), or through the gathering.
+    bool completeWithSourcesDone(CycleStamp stamp, bool gatherOnly, bool reset);
+    void complete(CycleStamp stamp, bool gatherOnly, bool reset);
+    // The end of a gathering alone: meters, MIDI lists, the stamp; releases
+    // the claim.
+    void endGathering(CycleStamp stamp);
     // False when the order stopped matching (another pull ran one of its
     // modules since); the gathering then brings up to date what is left.
     bool replayRunOrder(CycleStamp stamp);

@@ -1,24 +1,31 @@
 // The program's JACK server killed (SIGKILL) while a tone plays through it:
 // the program says so once, in its "Audio Device" box and the status line,
-// processing goes off at once, and the patch can still be saved; the
-// program's Quit at the end of the run returns. Kills the harness's server,
-// so the suite runs alone (as ctest runs each suite).
+// processing goes off at once, and the patch can still be saved; the server
+// started again and the "on" button clicked, a JACK client of the test
+// records the patch again; the program's Quit at the end of the run returns.
+// Kills the harness's server, so the suite runs alone (as ctest runs each
+// suite).
 //
-//   [Tone] (0, 0) -> [JACK device] (250, 0)
+//   [Tone] (0, 0)    -> [JACK device] (250, 0) input 0
+//   [Level] (0, 100) -> input 1 (0.5)
 
 #include "ProgramHarness.h"
+
+#include "../audio/DummyJackServer.h"
 
 #include "app/MainWindow.h"
 #include "devices/AudioDevice.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
+#include "gui/widgets/ZToggleButton.h"
 #include "model/Trunel.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/statusbr.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zentor::test
@@ -36,9 +43,11 @@ TEST(ProgramLostAudioServer, AKilledServerStopsProcessingWithOneMessageAndTheWor
     ASSERT_TRUE(program.jackDevice(device, name));
     const std::string path = program.openThroughOSC(
         "lost-server.trunel",
-        patchDocument("Lost",
-                      {moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
-                       moduleElement("UID_5", device, "Out", 250, 0), linkElement("UID_3", 0, "UID_5", 0)}));
+        patchDocument("Lost", {moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
+                               moduleElement("UID_4", "com.zentor.Constant", "Level", 0, 100,
+                                             parameterElement(1, "0.5")),
+                               moduleElement("UID_5", device, "Out", 250, 0),
+                               linkElement("UID_3", 0, "UID_5", 0), linkElement("UID_4", 0, "UID_5", 1)}));
     ASSERT_FALSE(path.empty()) << program.logText();
     auto* out = dynamic_cast<AudioDevice*>(program.findModule("Out"));
     ASSERT_NE(out, nullptr);
@@ -84,6 +93,35 @@ TEST(ProgramLostAudioServer, AKilledServerStopsProcessingWithOneMessageAndTheWor
     const std::string saved = program.scratchFolder("lost-server") + "/kept.trunel";
     ASSERT_TRUE(program.saveAs(saved));
     EXPECT_GT(std::filesystem::file_size(saved), 0u);
+
+    // The server comes back: "on" plays the patch through it again.
+    ASSERT_TRUE(program.restartJackServer());
+    JackRecorder recorder(program.jackServerName(), 44100 * 3);
+    ASSERT_TRUE(recorder.isActive());
+    ZToggleButton* on = program.window().getPlayButton();
+    ASSERT_NE(on, nullptr);
+    program.clearDialogs();
+    program.click(centreOf(on));
+    ASSERT_TRUE(program.waitUntil([&] { return devices.isPlaying(&program.instance(), true); }, 3000))
+        << program.logSince(mark);
+    EXPECT_TRUE(out->isPlaying());
+    EXPECT_TRUE(program.dialogs().empty()) << program.dialogs().front().text;
+    EXPECT_TRUE(program.waitUntil(
+        [&]
+        {
+            // The second output, under the name it had before the server went.
+            if (!recorder.isFed())
+                recorder.connect("Zentor Trunel:out_1", recorder.portName());
+            return recorder.firstSound() < recorder.recorded() &&
+                   recorder.recorded() >= recorder.firstSound() + 8192;
+        },
+        10000))
+        << "no sound at the JACK port\n"
+        << program.logSince(mark);
+    const std::vector<float> heard = recorder.take();
+    EXPECT_EQ(*std::max_element(heard.begin(), heard.end()), 0.5f);
+    EXPECT_TRUE(program.chooseMenu("Edit", "Processing"));
+    EXPECT_FALSE(devices.isPlaying(&program.instance(), true));
 }
 
 } // namespace lost_audio_server_rows

@@ -1192,6 +1192,11 @@ bool Program::killJackServer()
     return true;
 }
 
+bool Program::restartJackServer()
+{
+    return jack && jack->restart();
+}
+
 std::string Program::jackServerName() const
 {
     return jack && jack->running ? jack->name : std::string();

@@ -240,6 +240,8 @@ public:
     // running program; false when there was none. Only for a suite that
     // runs alone: every later test finds no server.
     bool killJackServer();
+    // Starts the killed server again under its name; false when it did not come up.
+    bool restartJackServer();
     // Whether every test selected belongs to the suite.
     bool runsAlone(const std::string& suite) const;
     static constexpr const char* midiKeysPort = "Keys:out";

@@ -105,7 +105,10 @@ JackMIDIBackend::JackMIDIBackend()
 
 JackMIDIBackend::~JackMIDIBackend()
 {
-    if (client)
+    // A client whose server went away is left as it is: once another client
+    // of the process reached a server started again, the library faults in
+    // the dead one's close.
+    if (client && alive.load())
     {
         jack_deactivate(client);
         jack_client_close(client);

@@ -36,14 +36,14 @@ double foldPhaseFar(double p)
     return std::isfinite(p) ? p : 0.0;
 }
 
-inline double foldPhase(double p)
+inline double foldTonePhase(double p)
 {
     return p >= 0.0 && p < toneTableLength ? p : foldPhaseFar(p);
 }
 
 // Value path: any phase wraps into [0, 512), as adding or subtracting 512
 // until it is in range does.
-double wrapPhase(double p)
+double wrapTonePhase(double p)
 {
     if (p >= 0.0 && p < toneTableLength)
         return p;
@@ -550,8 +550,8 @@ double ToneGenerator::renderTable(double p, const WaveTablePointWide* points, co
         if (i >= frames)
             return p;
         // The reset, when there is one, is applied already.
-        p = foldPhase(p + frequency[i] * step);
-        const double q = WithPhaseInputs ? foldPhase(offset[i] * toneTableLength + p) : p;
+        p = foldTonePhase(p + frequency[i] * step);
+        const double q = WithPhaseInputs ? foldTonePhase(offset[i] * toneTableLength + p) : p;
         out[i] = readTable(points, q) * amplitude[i];
         ++i;
     }
@@ -582,8 +582,8 @@ void ToneGenerator::computeValues()
     const WaveTablePoint* points = interpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
     if (isReset(reset))
         tablePhase = 0.0;
-    tablePhase = wrapPhase(tablePhase + static_cast<double>(frequency * getDSPInfo()->phaseStep512));
-    const double q = wrapPhase(offset * toneTableLength + tablePhase);
+    tablePhase = wrapTonePhase(tablePhase + static_cast<double>(frequency * getDSPInfo()->phaseStep512));
+    const double q = wrapTonePhase(offset * toneTableLength + tablePhase);
     out = readTable(points, q) * amplitude;
 }
 

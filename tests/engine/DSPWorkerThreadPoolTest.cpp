@@ -473,7 +473,7 @@ TEST_F(WorkerPoolTest, AWorkerWithoutASpareCoreSleepsAtOnceBetweenBackToBackPass
     EXPECT_EQ(source->processCount(), int(stamp));
 }
 
-TEST(SpinLength, FollowsTheWaitsThatEndedWithinItAndRestsAfterAnOverrun)
+TEST(SpinLength, FollowsTheWaitsThatEndedWithinItAndRestsForAFewWaitsAfterAnOverrun)
 {
     struct Case
     {
@@ -483,20 +483,26 @@ TEST(SpinLength, FollowsTheWaitsThatEndedWithinItAndRestsAfterAnOverrun)
         int64_t expected;
     };
     const int64_t longest = 1000000;
+    const int64_t margin = SpinLength::kMargin;
     // Short waits bring the recent longest down to themselves.
     std::vector<int64_t> shortWaits(200, 1000);
     std::vector<int64_t> shortThenLonger = shortWaits;
     shortThenLonger.push_back(5000);
     std::vector<int64_t> shortThenPastIt = shortWaits;
-    shortThenPastIt.push_back(30000);
+    shortThenPastIt.push_back(2 * margin);
+    std::vector<int64_t> resting = {1000, 2 * longest};
+    resting.insert(resting.end(), SpinLength::kRestingWaits - 1, 1000);
+    std::vector<int64_t> rested = resting;
+    rested.push_back(1000);
     const Case cases[] = {
         {"fresh: the longest", true, {}, longest},
-        {"short waits shorten it", true, shortWaits, 4 * 1000 + 20000},
-        {"a longer wait within it lengthens it", true, shortThenLonger, 4 * 5000 + 20000},
+        {"short waits shorten it", true, shortWaits, 4 * 1000 + margin},
+        {"a longer wait within it lengthens it", true, shortThenLonger, 4 * 5000 + margin},
         {"never longer than the longest", true, {900000}, longest},
         {"a wait past a shortened spin is an overrun", true, shortThenPastIt, 0},
-        {"a wait within the spin it would have had ends the rest", true, {2000000, 1000}, -1},
-        {"without rest an overrun only fades it", false, {2000000}, 4 * (500000 - 500000 / 16) + 20000},
+        {"the rest lasts its waits", true, resting, 0},
+        {"then it spins again", true, rested, -1},
+        {"without rest an overrun only fades it", false, {2 * longest}, 4 * (500000 - 500000 / 16) + margin},
     };
     for (const Case& c : cases)
     {

@@ -1,8 +1,8 @@
 // The largest generic editor in the running program: "RPN To Params" has a
 // control for each of its 16385 parameters, far beyond the toolkit's window
 // ids; the last one, "Values are 7bit", scrolled to and clicked, sets its
-// parameter; the window's close box closes the editor. (Opening and closing
-// it take minutes under the sanitizers: the generic panel benchmark measures
+// parameter; the window's close box closes the editor. (Opening it takes
+// over a minute under the sanitizers; the generic panel benchmark measures
 // the close.)
 //
 //   [RPN To Params "Numbers"] (0, 0)

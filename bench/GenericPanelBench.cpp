@@ -2,10 +2,11 @@
 // table's 4096 points fall back to it) against one of 64, in the same run:
 // building the panel, per parameter, and refreshing one parameter's control.
 // Both ratios, large over small, should stay below 1.5. Closing a shown
-// window that holds the panel, per parameter, 1024 against 4096: the ratio
-// should stay below 1.5 too (it reads about 1.7 now, so the largest editor,
-// 16384 rows, takes over a minute to close). The toolkit runs on an X
-// server of the benchmark's own.
+// window that holds the panel, per parameter, 1024 against 4096: that ratio
+// should stay below 1.5 too (about 0.9 with the rows beyond the first blocks
+// realized only when the view reaches them; 1.7 when every row was, so the
+// largest editor, 16384 rows, took minutes to close). The toolkit runs on an
+// X server of the benchmark's own.
 
 #ifdef TRUNEL_BENCH_GUI
 

@@ -428,5 +428,37 @@ TEST_F(GenericPanel, ControlsBeyondTheLastWindowIdAreBoundToTheirParametersByObj
     pumpEvents(20);
 }
 
+TEST_F(GenericPanel, RowsFarBelowTheViewAreShownWhenTheViewReachesThem)
+{
+    // 2048 switches: 128 blocks of 16 rows.
+    std::vector<Parameter*> switches;
+    for (int i = 0; i < 2048; ++i)
+        switches.push_back(&module.flag("Switch " + std::to_string(i), GuiType::Checkbox));
+    GUIGeneric* panel = open();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->controlCount(), 2048u);
+    EXPECT_GT(panel->hiddenBlockCount(), 0u) << "every row was realized";
+    auto* last = control<CheckBox>(*panel, *switches.back());
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->IsShownOnScreen());
+    const size_t hidden = panel->hiddenBlockCount();
+
+    // The last row's room is kept: scrolled to the end, it shows there.
+    wxScrolledWindow* rows = panel->scrolled();
+    rows->Scroll(0, rows->GetVirtualSize().y / 10);
+    window->onGuiIdle(100.0);
+    settle();
+    EXPECT_TRUE(last->IsShownOnScreen());
+    EXPECT_LT(panel->hiddenBlockCount(), hidden);
+    const wxRect view(rows->GetClientSize());
+    EXPECT_TRUE(view.Contains(wxRect(last->GetParent()->GetPosition(), last->GetParent()->GetSize())))
+        << "the last block lies off its place";
+    last->SetValue(true);
+    send(last, wxEVT_CHECKBOX);
+    bool on = false;
+    switches.back()->getValue(on);
+    EXPECT_TRUE(on);
+}
+
 } // namespace
 } // namespace zentor::test

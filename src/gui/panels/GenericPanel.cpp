@@ -40,6 +40,11 @@ namespace
 constexpr int kFirstPanelId = 221;
 // Grid rows in one block window.
 constexpr int kGridRowsPerBlock = 16;
+// Blocks beyond these stay hidden, their room kept, until the view reaches
+// them: every realized control costs the toolkit time at close that grows
+// with the others, so an editor of thousands of rows would take minutes to
+// close; the blocks a user never scrolls to are never realized.
+constexpr size_t kBlocksShownAtFirst = 64;
 
 wxString text(const std::string& utf8)
 {
@@ -234,7 +239,13 @@ void GUIGeneric::build(int lastControlId)
             applySkinBackground(block);
             grid = new wxFlexGridSizer(plan.gridColumns, 5, 5);
             block->SetSizer(grid);
-            blocks->Add(block, 0, wxEXPAND);
+            if (rowBlocks.size() >= kBlocksShownAtFirst)
+            {
+                block->Hide();
+                hiddenBlocks.push_back(block);
+            }
+            rowBlocks.push_back(block);
+            blocks->Add(block, 0, wxEXPAND | wxRESERVE_SPACE_EVEN_IF_HIDDEN);
             blockGrids.push_back(grid);
             parent = block;
         }
@@ -804,8 +815,27 @@ void GUIGeneric::refreshOne(int32_t, Parameter* parameter, const Bound& bound, P
     }
 }
 
+void GUIGeneric::revealBlocksInView()
+{
+    if (hiddenBlocks.empty() || !scrolledWindow)
+        return;
+    const wxSize client = scrolledWindow->GetClientSize();
+    // A screen's height beyond the view each way, so a scroll finds them made.
+    const wxRect near(0, -client.GetHeight(), client.GetWidth(), 3 * client.GetHeight());
+    auto kept = hiddenBlocks.begin();
+    for (wxWindow* block : hiddenBlocks)
+    {
+        if (wxRect(block->GetPosition(), block->GetSize()).Intersects(near))
+            block->Show();
+        else
+            *kept++ = block;
+    }
+    hiddenBlocks.erase(kept, hiddenBlocks.end());
+}
+
 void GUIGeneric::idle(double elapsedMs)
 {
+    revealBlocksInView();
     for (LED2* indicator : indicators)
         indicator->advance(elapsedMs);
 }

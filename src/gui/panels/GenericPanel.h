@@ -71,6 +71,9 @@ public:
     size_t refreshedControls() const { return refreshCount; }
     // "WaveView" commands that found audio data to show.
     size_t waveViewsAsked() const { return waveViewRequests; }
+    // Blocks of rows still hidden: only the view's and its neighbours' are
+    // shown, on the window's idle call, in an editor of many rows.
+    size_t hiddenBlockCount() const { return hiddenBlocks.size(); }
 
     void onControlEvent(wxCommandEvent& event);
 
@@ -94,6 +97,8 @@ private:
     void openLink(const std::string& link);
     // Opens or raises the wave view window of a kind-12 "WaveView" command.
     void openWaveView(Parameter& parameter);
+    // Shows the hidden blocks of rows that lie in or near the view.
+    void revealBlocksInView();
 
     Trunel& module;
     wxFrame* editorWindow = nullptr;
@@ -107,6 +112,9 @@ private:
     std::unordered_map<const wxWindow*, TextBox*> valueBoxBySlider;
     std::unordered_map<const wxWindow*, Slider*> sliderByValueBox;
     std::vector<LED2*> indicators;
+    // Every block of rows, in order; those not shown yet.
+    std::vector<wxWindow*> rowBlocks;
+    std::vector<wxWindow*> hiddenBlocks;
     wxSize wantedSize;
     int columns = 0;
     size_t refreshCount = 0;

@@ -64,25 +64,27 @@ Element read(const DOMElement& element)
     return out;
 }
 
-// owner: the id of the element, or of the nearest element around it that has one.
+// owner: the id of the element, or of the nearest element around it that
+// has one; module: the id of the module element it lies in.
 bool allows(const std::vector<AllowedDifference>& allowed, const std::string& names, const std::string& owner,
-            const std::string& what)
+            const std::string& module, const std::string& what)
 {
     for (const AllowedDifference& each : allowed)
         if (each.namePath == names && (each.what == what || each.what == "*") &&
-            (each.id.empty() || each.id == owner))
+            (each.id.empty() || each.id == owner) && (each.module.empty() || each.module == module))
             return true;
     return false;
 }
 
 std::string compare(const DOMElement& expected, const DOMElement& actual, const std::string& path,
                     const std::string& names, const std::vector<AllowedDifference>& allowed,
-                    const std::string& ownerId = std::string())
+                    const std::string& ownerId = std::string(), const std::string& moduleId = std::string())
 {
     const Element a = read(expected);
     const Element b = read(actual);
     const auto id = a.attributes.find("id");
     const std::string owner = id != a.attributes.end() ? id->second : ownerId;
+    const std::string module = a.name == "Trunel" && id != a.attributes.end() ? id->second : moduleId;
     const std::string here = path + "/" + a.name;
     const std::string namesHere = names + "/" + a.name;
     if (a.name != b.name)
@@ -90,7 +92,7 @@ std::string compare(const DOMElement& expected, const DOMElement& actual, const 
     for (const auto& [name, value] : a.attributes)
     {
         const auto found = b.attributes.find(name);
-        if (allows(allowed, namesHere, owner, name))
+        if (allows(allowed, namesHere, owner, module, name))
             continue;
         if (found == b.attributes.end())
             return here + ": attribute " + name + " missing (" + value + ")";
@@ -98,14 +100,14 @@ std::string compare(const DOMElement& expected, const DOMElement& actual, const 
             return here + ": attribute " + name + ": " + value + " / " + found->second;
     }
     for (const auto& [name, value] : b.attributes)
-        if (a.attributes.count(name) == 0 && !allows(allowed, namesHere, owner, name))
+        if (a.attributes.count(name) == 0 && !allows(allowed, namesHere, owner, module, name))
             return here + ": attribute " + name + " added (" + value + ")";
-    if (a.content != b.content && !allows(allowed, namesHere, owner, "#text"))
+    if (a.content != b.content && !allows(allowed, namesHere, owner, module, "#text"))
         return here + ": text \"" + a.content + "\" / \"" + b.content + "\"";
     for (size_t i = 0; i < a.children.size() && i < b.children.size(); ++i)
     {
         std::string difference = compare(*a.children[i], *b.children[i], here + "[" + std::to_string(i) + "]",
-                                         namesHere, allowed, owner);
+                                         namesHere, allowed, owner, module);
         if (!difference.empty())
             return difference;
     }

@@ -14,12 +14,14 @@ namespace zentor::test
 // that have the id, or lie inside the nearest element that has it (any
 // element there when id is empty), the attribute named, the text the
 // element holds when "#text", both when "*".
+// When module is not empty, only inside the module element of that id.
 struct AllowedDifference
 {
     std::string namePath;
     std::string id;
     std::string what;
     std::string reason;
+    std::string module = std::string();
 };
 
 // Empty when the files hold the same document, else where the first

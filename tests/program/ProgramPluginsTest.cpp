@@ -84,6 +84,9 @@ const char kBitcrusher[] = "/usr/lib/vst/MaBitcrush-vst.so";
 // Another editor of its own: a compressor's (the Debian reverbs allocate
 // while they process, which the tests' real-time guard refuses).
 const char kCompressor[] = "/usr/lib/vst/lsp-plugins/compressor-stereo.so";
+// A synth whose tuning knob, set to the value it holds at its default,
+// sharpens it by a major third.
+const char kSynth[] = "/usr/lib/vst/Nekobi-vst.so";
 // A reverb with an editor of its own; left uncabled, so that it is never
 // processed.
 const char kReverb[] = "/usr/lib/lxvst/DragonflyRoomReverb-vst.so";
@@ -239,6 +242,11 @@ protected:
                 if (library == kCompressor)
                     dlopen(library, RTLD_NOW | RTLD_NODELETE);
             }
+        if (::access(kSynth, R_OK) == 0)
+        {
+            synth = folder + "/Nekobi-vst.so";
+            std::filesystem::create_symlink(kSynth, synth);
+        }
         if (::access(kReverb, R_OK) == 0)
         {
             reverb = folder + "/DragonflyRoomReverb-vst.so";
@@ -325,6 +333,7 @@ protected:
     static std::string bitcrusher;
     static std::vector<std::string> otherEditors;
     static std::string reverb;
+    static std::string synth;
     Program& program = Program::get();
 };
 
@@ -336,6 +345,7 @@ std::string ProgramPlugins::equalizer;
 std::string ProgramPlugins::bitcrusher;
 std::vector<std::string> ProgramPlugins::otherEditors;
 std::string ProgramPlugins::reverb;
+std::string ProgramPlugins::synth;
 
 TEST_F(ProgramPlugins, AProcessingFaultIsLoggedAndTheBankIsSavedAndLoadedOverOSC)
 {
@@ -697,6 +707,53 @@ TEST_F(ProgramPlugins, AnEditorLeftOpenAtASaveIsOpenAgainWithItsSize)
     const std::string second = folder + "/second.trunel";
     ASSERT_TRUE(program.saveAs(second));
     EXPECT_EQ(documentDifference(first, second), "");
+}
+
+// The synth played from the test's MIDI keys into the JACK device: middle C
+// at its pitch when the patch is new, and at the same pitch once the patch
+// is saved and opened again.
+TEST_F(ProgramPlugins, ASynthOpenedAgainPlaysAtTheFreshPitch)
+{
+    if (synth.empty())
+        GTEST_SKIP() << "dpf-plugins-vst is needed";
+    JackMIDIClient* keys = program.midiKeys();
+    ASSERT_NE(keys, nullptr) << "the program lists no MIDI input of the test's\n" << program.logText();
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
+    const std::string identifier = identifierOf(synth);
+    ASSERT_FALSE(identifier.empty());
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+    ASSERT_FALSE(
+        program
+            .openThroughOSC(
+                "synth.trunel",
+                patchDocument("Synth",
+                              {moduleElement("UID_6", "MidiInput_0", Program::midiKeysPort, -250, 0),
+                               moduleElement("UID_3", identifier, "Plugin", 0, 0),
+                               moduleElement("UID_5", device, "Out", 250, 0),
+                               linkElement("UID_6", 0, "UID_3", 0), linkElement("UID_3", 0, "UID_5", 0)}))
+            .empty())
+        << program.logText();
+    Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+    auto pitch = [&]
+    {
+        program.pump(300);
+        keys->send({0x90, 60, 110});
+        const std::vector<float> sound = recordedSound(program);
+        keys->send({0x80, 60, 0});
+        program.pump(300);
+        return sound.size() < 16384 ? std::nan("") : measureFrequency(sound, 44100.0);
+    };
+    const double fresh = pitch();
+    EXPECT_NEAR(fresh, 261.6, 261.6 * 0.02) << "no sound or another pitch at the JACK port";
+
+    const std::string saved = program.scratchFolder("synth") + "/synth.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    ASSERT_FALSE(program.openThroughOSC("no-synth.trunel", patchDocument("Empty", {})).empty());
+    ASSERT_TRUE(program.openPatch(saved)) << program.logText();
+    ASSERT_TRUE(program.waitUntil([&] { return pluginOf(program) && pluginOf(program)->isActive(); }));
+    EXPECT_NEAR(pitch(), fresh, fresh * 0.02);
 }
 
 // The equalizer's library moved away: the patch that held it, cabled

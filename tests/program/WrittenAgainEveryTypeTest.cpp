@@ -226,12 +226,19 @@ std::string addTypes(Program& program, size_t first, size_t count,
     return std::string();
 }
 
-TEST(ProgramEveryTypeRoundTrip, EveryBuiltinTypeSavedOpenedAndSavedAgainGivesTheSameDocument)
+// A third of the patches in each of three suites, which the program's test
+// runs start side by side.
+class ProgramEveryTypeRoundTrip : public ::testing::TestWithParam<size_t>
 {
+};
+
+TEST_P(ProgramEveryTypeRoundTrip, EveryBuiltinTypeSavedOpenedAndSavedAgainGivesTheSameDocument)
+{
+    constexpr size_t kThirds = 3;
     Program& program = Program::get();
     const size_t types = builtinModuleRows().size();
     EXPECT_EQ(types, 502u);
-    for (size_t first = 0; first < types; first += kTypesPerPatch)
+    for (size_t first = GetParam() * kTypesPerPatch; first < types; first += kThirds * kTypesPerPatch)
     {
         const std::string rowsText = std::string(builtinModuleRows()[first].identifier) + " and the " +
                                      std::to_string(std::min(kTypesPerPatch, types - first) - 1) +
@@ -256,6 +263,10 @@ TEST(ProgramEveryTypeRoundTrip, EveryBuiltinTypeSavedOpenedAndSavedAgainGivesThe
     ASSERT_FALSE(program.openThroughOSC("every-type-end.trunel", patchDocument("Types", {})).empty());
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstThird, ProgramEveryTypeRoundTrip, ::testing::Values(size_t(0)));
+INSTANTIATE_TEST_SUITE_P(SecondThird, ProgramEveryTypeRoundTrip, ::testing::Values(size_t(1)));
+INSTANTIATE_TEST_SUITE_P(LastThird, ProgramEveryTypeRoundTrip, ::testing::Values(size_t(2)));
 
 } // namespace
 } // namespace zentor::test

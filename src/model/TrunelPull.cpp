@@ -119,6 +119,56 @@ void addSamples(float* __restrict own, const float* __restrict delivered, uint32
         own[j] += delivered[j];
 }
 
+// Up to kSummedAtOnce blocks added in one walk over the sum, each frame in
+// cable order (the same result as adding them one by one). With first, the
+// sum starts from the first block.
+constexpr size_t kSummedAtOnce = 4;
+
+void addSampleBlocks(float* __restrict own, const float* const* blocks, size_t n, bool first, uint32_t count)
+{
+    if (first)
+    {
+        std::memcpy(own, blocks[0], count * sizeof(float));
+        ++blocks;
+        --n;
+    }
+    switch (n)
+    {
+    case 0:
+        return;
+    case 1:
+        addSamples(own, blocks[0], count);
+        return;
+    case 2:
+    {
+        const float* __restrict a = blocks[0];
+        const float* __restrict b = blocks[1];
+        for (uint32_t j = 0; j < count; ++j)
+            own[j] = own[j] + a[j] + b[j];
+        return;
+    }
+    case 3:
+    {
+        const float* __restrict a = blocks[0];
+        const float* __restrict b = blocks[1];
+        const float* __restrict c = blocks[2];
+        for (uint32_t j = 0; j < count; ++j)
+            own[j] = own[j] + a[j] + b[j] + c[j];
+        return;
+    }
+    default:
+    {
+        const float* __restrict a = blocks[0];
+        const float* __restrict b = blocks[1];
+        const float* __restrict c = blocks[2];
+        const float* __restrict d = blocks[3];
+        for (uint32_t j = 0; j < count; ++j)
+            own[j] = own[j] + a[j] + b[j] + c[j] + d[j];
+        return;
+    }
+    }
+}
+
 // Stable by frame, in place (no allocation): equal frames keep their order.
 void sortByFrame(MIDIEventBuffer& events)
 {
@@ -220,41 +270,48 @@ void Trunel::unshareMIDIInputs()
 // small.
 [[gnu::noinline]] bool Trunel::gatherSummedFromDoneSources(CycleStamp stamp)
 {
-    // Every source checked first: a sum is begun only when it can be ended.
-    for (const PullLink& link : pull.links)
-        if (!link.source->isReadyFor(stamp))
-            return false;
+    // Each source is checked as its link comes up. A sum left half made by
+    // a source found not ready is made again from its first cable: every
+    // gathering that follows a failed one resets the inputs that sum.
     for (ChannelEntry& entry : inputEntries)
         if (entry.links > 1)
             entry.hasData = 0;
     const uint32_t count = pull.dspInfo->blockSize;
-    // The blocks added kPrefetchAhead links later are asked for meanwhile.
+    // The blocks added kPrefetchAhead links later are asked for meanwhile,
+    // the sources checked twice as far ahead.
     const size_t lines = std::min<size_t>(8, (count * sizeof(float) + 63) / 64);
     const PullLink* const end = pull.links.data() + pull.links.size();
-    for (const PullLink* at = pull.links.data(); at < end; ++at)
+    for (const PullLink* at = pull.links.data(); at < end;)
     {
         const PullLink& link = *at;
-        if (end - at > ptrdiff_t(kPrefetchAhead))
-            for (size_t line = 0; line < lines; ++line)
-                __builtin_prefetch(reinterpret_cast<const char*>(at[kPrefetchAhead].sourceBuffer) +
-                                   line * 64);
+        if (end - at > ptrdiff_t(2 * kPrefetchAhead))
+            __builtin_prefetch(&at[2 * kPrefetchAhead].source->pull.holder);
+        if (!link.source->isReadyFor(stamp))
+            return false;
         if (!link.summed)
         {
             pull.sampleInPointers[link.inputIndex] = link.sourceBuffer;
+            ++at;
             continue;
+        }
+        // The next links into the same input, added together.
+        const float* blocks[kSummedAtOnce];
+        size_t n = 0;
+        for (; n < kSummedAtOnce && at < end && at->summed && at->inputIndex == link.inputIndex; ++n, ++at)
+        {
+            if (n > 0 && !at->source->isReadyFor(stamp))
+                return false;
+            blocks[n] = at->sourceBuffer;
+            if (end - at > ptrdiff_t(kPrefetchAhead))
+                for (size_t line = 0; line < lines; ++line)
+                    __builtin_prefetch(reinterpret_cast<const char*>(at[kPrefetchAhead].sourceBuffer) +
+                                       line * 64);
         }
         ChannelEntry& input = inputEntries[link.inputPosition];
         float* own = sampleInBuffers.get() + size_t(link.inputIndex) * pull.audioStride;
         pull.sampleInPointers[link.inputIndex] = own;
-        if (!input.hasData)
-        {
-            std::memcpy(own, link.sourceBuffer, count * sizeof(float));
-            input.hasData = 1;
-        }
-        else
-        {
-            addSamples(own, link.sourceBuffer, count);
-        }
+        addSampleBlocks(own, blocks, n, !input.hasData, count);
+        input.hasData = 1;
     }
     pull.deferred.store(false, std::memory_order_relaxed);
     return true;

@@ -837,6 +837,65 @@ TEST_F(TrunelChannels, AudioCablesIntoASumAndBesideItGiveTheSameWhereverTheSourc
     }
 }
 
+// Two inputs of many cables each, cabled one input after the other or in
+// turns: each input sums its cables in cable order (the values such that
+// another grouping gives another float) for every count around the sums
+// made several cables at a time, whether all, none or all but one of the
+// sources ran before the pull (the last makes a sum begun from done sources
+// meet one that is not).
+TEST_F(TrunelChannels, ManyCablesIntoTwoInputsSumInCableOrderWhereverTheSourcesRan)
+{
+    enum Ran
+    {
+        None,
+        All,
+        AllButOne
+    };
+    for (int cables = 1; cables <= 10; ++cables)
+        for (bool inTurns : {false, true})
+            for (Ran ran : {None, All, AllButOne})
+            {
+                SCOPED_TRACE("cables " + std::to_string(cables) +
+                             (inTurns ? ", in turns" : ", one after the other") + ", ran " +
+                             std::to_string(int(ran)));
+                std::vector<std::unique_ptr<ConstantModule>> sources;
+                auto sum = make<SumModule>(2);
+                std::vector<float> values[2];
+                for (int i = 0; i < 2 * cables; ++i)
+                {
+                    const int input = inTurns ? i % 2 : i / cables;
+                    const int place = inTurns ? i / 2 : i % cables;
+                    const float big = place % 4 == 0 ? 1e8f : -1e8f;
+                    const float value = (place % 4 < 2 ? big : 3.0f) * (input == 0 ? 1.0f : -0.5f);
+                    values[input].push_back(value);
+                    sources.push_back(make<ConstantModule>(value));
+                    linkModules(*sources.back(), 0, *sum, input);
+                }
+                float expected[2] = {};
+                for (int input = 0; input < 2; ++input)
+                {
+                    expected[input] = values[input][0];
+                    for (size_t k = 1; k < values[input].size(); ++k)
+                        expected[input] += values[input][k];
+                }
+                for (CycleStamp stamp = 1; stamp <= 3; ++stamp)
+                {
+                    for (size_t i = 0; i < sources.size(); ++i)
+                        if (ran == All || (ran == AllButOne && i + 1 != sources.size() / 2 + 1))
+                            pullAudio(*sources[i], 0, stamp);
+                    pullAudio(*sum, 0, stamp);
+                    for (int input = 0; input < 2; ++input)
+                    {
+                        EXPECT_EQ(sum->getSampleIn(input)[0], expected[input]) << "input " << input;
+                        EXPECT_EQ(sum->getSampleIn(input)[255], expected[input]) << "input " << input;
+                    }
+                }
+                EXPECT_EQ(sum->processCount(), 3);
+                for (const auto& source : sources)
+                    EXPECT_EQ(source->processCount(), 3);
+            }
+}
+
 // A consumer whose other source ran already runs a source without cables of
 // its own at once: once a stamp, in its mode, and not at all while it is
 // inactive.

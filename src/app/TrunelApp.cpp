@@ -45,6 +45,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/splash.h>
+#include <wx/time.h>
 #include <wx/tipdlg.h>
 
 #include <sys/resource.h>
@@ -412,6 +413,18 @@ bool TrunelAppShell::openMainWindow()
         window->Show();
         TrunelMainWindow* shown = window;
         window->CallAfter([shown] { keepToolWindowsBelowMenuBar(shown); });
+        // A window manager frames, places and maximizes the main window after
+        // it is shown: each move or resize of its first seconds runs the rule
+        // again, once the toolkit knows the new place.
+        const wxLongLong settled = wxGetLocalTimeMillis() + 10000;
+        const auto placeAgain = [shown, settled](auto& event)
+        {
+            event.Skip();
+            if (wxGetLocalTimeMillis() < settled)
+                shown->CallAfter([shown] { keepToolWindowsBelowMenuBar(shown); });
+        };
+        window->Bind(wxEVT_MOVE, placeAgain);
+        window->Bind(wxEVT_SIZE, placeAgain);
         logInfo("initMainWindow DONE!");
         if (Prefs::readIntOr("Application.autoProcess", 1) != 0)
         {

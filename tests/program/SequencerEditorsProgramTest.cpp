@@ -516,8 +516,9 @@ TEST_F(ProgramSequencerEditors, ParticleNotesEndWhenTheEditorCloseBoxIsUsedOrThe
 // Sixteenths at 120 BPM through a JACK MIDI output: each note leaves at the
 // frame of its musical time, counted from the first note (the pattern's
 // start, on Play), within one frame, over three passes of the pattern. A
-// late server cycle shifts what follows it: a take with one reported is
-// played again; a miss in a take without one is the program's.
+// late server cycle may shift, lose or double what passes in it: a take may
+// miss as many notes as the server reported late cycles (else, with late
+// cycles, it is played again, three takes at most).
 TEST_F(ProgramSequencerEditors, SixteenthsAt120BPMLeaveThroughJACKAtTheirFrames)
 {
     std::string device, deviceName;
@@ -571,19 +572,37 @@ TEST_F(ProgramSequencerEditors, SixteenthsAt120BPMLeaveThroughJACKAtTheirFrames)
         program.pump(200);
         xruns = dump.xrunCount() - xrunsBefore;
 
+        // Each note against the last one that kept time: its sixteenth by
+        // its distance, its frame within one of that sixteenth's. A note
+        // off it, lost or doubled is a miss and the next ones are counted
+        // from it.
         missed.clear();
+        size_t anchor = 0;
+        int64_t anchorSixteenth = 0;
         for (size_t k = 1; k < onsets.size(); ++k)
         {
-            const int64_t at = int64_t(onsets[k] - onsets[0]);
-            const int64_t due = int64_t(std::floor(double(k) * spacing));
-            if (std::llabs(at - due) > 1)
-                missed.push_back("note " + std::to_string(k) + " at " + std::to_string(at) + ", due at " +
+            const int64_t at = int64_t(onsets[k] - onsets[anchor]);
+            const int64_t apart = std::llround(double(at) / spacing);
+            const int64_t sixteenth = anchorSixteenth + apart;
+            const int64_t due = int64_t(std::floor(double(sixteenth) * spacing)) -
+                                int64_t(std::floor(double(anchorSixteenth) * spacing));
+            const bool next = sixteenth == anchorSixteenth + int64_t(k - anchor);
+            if (std::llabs(at - due) > 1 || !next)
+            {
+                missed.push_back("note " + std::to_string(k) + ": " + std::to_string(at) +
+                                 " frames after note " + std::to_string(anchor) + ", due after " +
                                  std::to_string(due));
+                anchor = k;
+            }
+            if (anchor == k)
+                anchorSixteenth = sixteenth;
         }
-        if (missed.empty() || xruns == 0)
+        // A miss without a late cycle is the program's: no other take.
+        if (missed.size() <= size_t(xruns) || xruns == 0)
             break;
     }
-    EXPECT_EQ(missed, std::vector<std::string>()) << xruns << " late cycles reported";
+    EXPECT_LE(missed.size(), size_t(xruns))
+        << ::testing::PrintToString(missed) << "\nwith " << xruns << " late cycles reported";
     steps->closeGUI();
 }
 

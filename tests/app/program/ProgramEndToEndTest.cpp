@@ -478,7 +478,10 @@ TEST_F(ProgramEndToEnd, TenStartsUnderAWindowManagerKeepTheMainWindowMaximizedAn
         for (const char* left : {"close", "shot.done", "status", "window", "geometry"})
             std::filesystem::remove(work + "/" + left);
         start(patch);
-        ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 120000)) << readFile(work + "/stderr");
+        ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 120000))
+            << "window: " << readFile(work + "/window") << "\nxvfb-run: " << readFile(work + "/xvfb-run.log")
+            << "\nopenbox: " << readFile(work + "/openbox.log")
+            << "\nlog's end: " << logText().substr(logText().size() > 3000 ? logText().size() - 3000 : 0);
         const std::vector<std::string> display = linesOf(readFile(work + "/display"));
         ASSERT_FALSE(display.empty());
         const std::string x11 =

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
+#include "app/ToolWindowLayout.h"
 #include "factory/Factory.h"
 #include "factory_groups/GroupFactory.h"
 #include "foundation/Prefs.h"
@@ -176,20 +177,12 @@ void CatalogGUI::buildLayout()
     panel->SetSizer(column);
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     frameSizer->Add(panel, 1, wxEXPAND);
-    // The size asked for, never smaller than the layout needs.
-    wxSize wanted = GetSize();
-    SetSizer(frameSizer);
-    frameSizer->SetSizeHints(this);
-    wanted.IncTo(GetMinSize());
-    SetSize(wanted);
+    fitFrameToLayout(this, frameSizer);
 }
 
 ZButton* CatalogGUI::getButton(int id) const
 {
-    for (ZButton* button : buttons)
-        if (button->GetId() == id)
-            return button;
-    return nullptr;
+    return buttonWithId(buttons, id);
 }
 
 std::string CatalogGUI::getDescriptionText() const

@@ -8,6 +8,7 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
 #include "foundation/Singleton.h"
+#include "osc/OSCCommandKinds.h"
 
 #include <atomic>
 #include <cstddef>
@@ -20,22 +21,10 @@ namespace zentor
 
 class DispatchTarget;
 
-// Copied by value into the queue.
-struct DispatchEvent
+// Copied by value into the queue. Its kinds are the OSC commands'.
+struct DispatchEvent : OSCCommandKinds
 {
-    enum Kind : int32_t
-    {
-        MediaPoolLoad = 0,
-        MediaPoolUnload = 1,
-        OpenFile = 2,
-        TogglePlay = 3,
-        ImportFile = 4,
-        SaveFile = 5,
-        SaveFileAs = 6,
-        SaveFileCopy = 7,
-        SetOffline = 8,
-    };
-    static constexpr size_t kTextSize = 2048;
+    static constexpr size_t kTextSize = kPayloadSize;
 
     int32_t kind = 0;
     // Zero-terminated; for SetOffline the first byte is 1 (offline) or 0.

@@ -2,6 +2,7 @@
 
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"
+#include "app/ToolWindowLayout.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/framework/MediaFileChooser.h"
@@ -220,20 +221,12 @@ void MediaPoolGUI::buildLayout()
     frameSizer->AddGrowableRow(0);
     frameSizer->AddGrowableCol(0);
     frameSizer->Add(panel, 1, wxEXPAND);
-    // The size asked for, never smaller than the layout needs.
-    wxSize wanted = GetSize();
-    SetSizer(frameSizer);
-    frameSizer->SetSizeHints(this);
-    wanted.IncTo(GetMinSize());
-    SetSize(wanted);
+    fitFrameToLayout(this, frameSizer);
 }
 
 ZButton* MediaPoolGUI::getButton(int id) const
 {
-    for (ZButton* button : buttons)
-        if (button->GetId() == id)
-            return button;
-    return nullptr;
+    return buttonWithId(buttons, id);
 }
 
 std::string MediaPoolGUI::getRAMText() const

@@ -59,8 +59,8 @@ bool parseClientPort(const std::string& text, int32_t& port)
 }
 
 OSCClientGUI::OSCClientGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OSCClient& client)
-    : wxFrame(parent, wxID_ANY, tr("OSC Client Config"), position, size,
-              ApplicationState::toolFrameStyle() & ~wxRESIZE_BORDER, "OSCClientGUI"),
+    : OSCToolFrame(parent, "OSC Client Config", position, size,
+                   ApplicationState::toolFrameStyle() & ~wxRESIZE_BORDER, "OSCClientGUI"),
       client(&client)
 {
     buildControls();
@@ -75,7 +75,6 @@ OSCClientGUI::OSCClientGUI(wxWindow* parent, const wxPoint& position, const wxSi
     Bind(wxEVT_CHECKBOX, &OSCClientGUI::onEnableClient, this, enableId);
     Bind(wxEVT_CHECKBOX, &OSCClientGUI::onNormalize, this, normalizeId);
     Bind(wxEVT_CHECKBOX, &OSCClientGUI::onUpdateOnLoad, this, updateOnLoadId);
-    Bind(wxEVT_CLOSE_WINDOW, &OSCClientGUI::onClose, this);
 }
 
 OSCClientGUI::~OSCClientGUI()
@@ -94,9 +93,7 @@ void OSCClientGUI::detach()
 
 void OSCClientGUI::buildControls()
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeControlPanel();
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
 
@@ -355,17 +352,6 @@ void OSCClientGUI::targetRemoved(int32_t id)
     else if (selected > row)
         --selected;
     list->DeleteItem(row);
-}
-
-void OSCClientGUI::onClose(wxCloseEvent& event)
-{
-    if (event.CanVeto())
-    {
-        event.Veto();
-        Hide();
-        return;
-    }
-    event.Skip();
 }
 
 } // namespace zentor

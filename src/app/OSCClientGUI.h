@@ -9,9 +9,8 @@
 // written to its setting at once. Made once by the main window, hidden;
 // the close box hides it. GUI thread only.
 
+#include "app/OSCToolFrame.h"
 #include "osc/OSCClient.h"
-
-#include <wx/frame.h>
 
 #include <cstdint>
 #include <map>
@@ -31,7 +30,7 @@ class ZButton;
 // and a sign before it allowed, nothing after it; false otherwise.
 bool parseClientPort(const std::string& text, int32_t& port);
 
-class OSCClientGUI : public wxFrame, public OSCClientWindow
+class OSCClientGUI : public OSCToolFrame, public OSCClientWindow
 {
 public:
     static constexpr int listId = 10001;
@@ -82,7 +81,6 @@ private:
     void onEnableClient(wxCommandEvent& event);
     void onNormalize(wxCommandEvent& event);
     void onUpdateOnLoad(wxCommandEvent& event);
-    void onClose(wxCloseEvent& event);
     long rowOf(int32_t id) const;
 
     OSCClient* client = nullptr;

@@ -45,8 +45,7 @@ bool labelLess(const std::string& a, const std::string& b)
 } // namespace
 
 OSCGUI::OSCGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OSCServer& server)
-    : wxFrame(parent, wxID_ANY, oscGuiTr("OSC Server"), position, size, ApplicationState::toolFrameStyle(),
-              "OSCGUI"),
+    : OSCToolFrame(parent, "OSC Server", position, size, ApplicationState::toolFrameStyle(), "OSCGUI"),
       server(&server)
 {
     buildControls();
@@ -60,7 +59,6 @@ OSCGUI::OSCGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OS
     Bind(wxEVT_TEXT_ENTER, &OSCGUI::onApplyPort, this, portId);
     Bind(wxEVT_MENU, &OSCGUI::onApplyPort, this, applyId);
     Bind(wxEVT_MENU, &OSCGUI::onCopyToClipboard, this, copyId);
-    Bind(wxEVT_CLOSE_WINDOW, &OSCGUI::onClose, this);
 }
 
 OSCGUI::~OSCGUI()
@@ -79,9 +77,7 @@ void OSCGUI::detach()
 
 void OSCGUI::buildControls()
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeControlPanel();
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     auto* space = new wxStaticBoxSizer(wxVERTICAL, panel, oscGuiTr("Address Space"));
@@ -372,17 +368,6 @@ void OSCGUI::onCopyToClipboard(wxCommandEvent&)
         return;
     wxTheClipboard->SetData(new wxTextDataObject(address->GetLabel()));
     wxTheClipboard->Close();
-}
-
-void OSCGUI::onClose(wxCloseEvent& event)
-{
-    if (event.CanVeto())
-    {
-        event.Veto();
-        Hide();
-        return;
-    }
-    event.Skip();
 }
 
 } // namespace zentor

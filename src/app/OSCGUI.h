@@ -9,9 +9,9 @@
 // Made once by the main window, hidden; the close box hides it. GUI thread
 // only.
 
+#include "app/OSCToolFrame.h"
 #include "osc/OSCAddressListener.h"
 
-#include <wx/frame.h>
 #include <wx/treectrl.h>
 
 #include <map>
@@ -26,7 +26,7 @@ namespace zentor
 
 class OSCServer;
 
-class OSCGUI : public wxFrame, public OSCAddressListener
+class OSCGUI : public OSCToolFrame, public OSCAddressListener
 {
 public:
     static constexpr int treeId = 10300;
@@ -76,7 +76,6 @@ private:
     void onNormalize(wxCommandEvent& event);
     void onApplyPort(wxCommandEvent& event);
     void onCopyToClipboard(wxCommandEvent& event);
-    void onClose(wxCloseEvent& event);
 
     OSCServer* server = nullptr;
     wxTreeCtrl* tree = nullptr;

@@ -26,13 +26,11 @@ wxString monitorTr(const char* english)
 
 OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wxSize& size,
                              OSCMonitor& monitor)
-    : wxFrame(parent, wxID_ANY, monitorTr("OSC Monitor"), position, size, ApplicationState::toolFrameStyle(),
-              "OSCMonitorGUI"),
+    : OSCToolFrame(parent, "OSC Monitor", position, size, ApplicationState::toolFrameStyle(),
+                   "OSCMonitorGUI"),
       monitor(&monitor)
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeControlPanel();
     auto* column = new wxBoxSizer(wxVERTICAL);
     const auto field = [&](const char* title)
     {
@@ -54,7 +52,6 @@ OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wx
     restoreFrameGeometry(this);
     monitor.addWindow(this);
     Bind(wxEVT_CHECKBOX, &OSCMonitorGUI::onEnableMonitoring, this, enableId);
-    Bind(wxEVT_CLOSE_WINDOW, &OSCMonitorGUI::onClose, this);
 }
 
 OSCMonitorGUI::~OSCMonitorGUI()
@@ -105,17 +102,6 @@ void OSCMonitorGUI::onEnableMonitoring(wxCommandEvent&)
 {
     if (monitor)
         monitor->setEnabled(enableBox->GetValue(), this);
-}
-
-void OSCMonitorGUI::onClose(wxCloseEvent& event)
-{
-    if (event.CanVeto())
-    {
-        event.Veto();
-        Hide();
-        return;
-    }
-    event.Skip();
 }
 
 } // namespace zentor

@@ -7,9 +7,8 @@
 // Made once by the main window, hidden; the close box hides it and leaves
 // monitoring as it is. GUI thread only.
 
+#include "app/OSCToolFrame.h"
 #include "osc/OSCMonitor.h"
-
-#include <wx/frame.h>
 
 #include <string>
 #include <vector>
@@ -20,7 +19,7 @@ class TextBox;
 namespace zentor
 {
 
-class OSCMonitorGUI : public wxFrame, public OSCMonitorWindow
+class OSCMonitorGUI : public OSCToolFrame, public OSCMonitorWindow
 {
 public:
     static constexpr int enableId = 10301;
@@ -45,7 +44,6 @@ public:
 private:
     static void append(TextBox* field, const std::vector<std::string>& lines);
     void onEnableMonitoring(wxCommandEvent& event);
-    void onClose(wxCloseEvent& event);
 
     OSCMonitor* monitor = nullptr;
     TextBox* incoming = nullptr;

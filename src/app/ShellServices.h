@@ -1,12 +1,10 @@
 #pragma once
 // The services of other subsystems that start-up and shut-down create and
-// close in their fixed order but that the program does not have yet: the
-// streaming thread, the OSC singletons, the device-library mixer side, the
-// HID manager, the media pool's file types, the plug-in library cache and
-// the audio-file library front. Each sits behind a small interface;
-// makeStandInShellServices gives the stand-ins that the program runs with
-// until the subsystems come, which log what their subsystems will log.
-// Tests hand in recording doubles. GUI thread only.
+// close in their fixed order: the streaming thread, the OSC singletons, the
+// device-library mixer side, the HID manager, the media pool, the plug-in
+// library cache and the audio-file library front. Each sits behind a small
+// interface; makeProgramShellServices gives the program's, tests hand in
+// recording doubles. GUI thread only.
 
 #include <memory>
 #include <string>
@@ -74,6 +72,7 @@ class PluginCacheService
 {
 public:
     virtual ~PluginCacheService() = default;
+    // Unloads the plug-in libraries still held; after the factory is gone.
     virtual void close() = 0;
 };
 
@@ -97,10 +96,11 @@ struct ShellServices
     std::unique_ptr<AudioFileLibraries> audioFiles;
 };
 
-// The program's services of today: the stand-ins above, the real media pool
-// singleton behind the media pool service, the streaming thread, the OSC
-// server (app/OSCStartup.h), and the audio-file front with both libraries
-// loaded at run time.
-ShellServices makeStandInShellServices();
+// The program's services: the streaming thread, the OSC server
+// (app/OSCStartup.h), the mixer side (app/ReWireStartup.h), the HID manager
+// and media pool singletons, the VST 2 and module plug-in library cache
+// (platform/library/VSTDLLCache.h), and the audio-file front with both
+// libraries loaded at run time.
+ShellServices makeProgramShellServices();
 
 } // namespace zentor

@@ -556,7 +556,7 @@ void TrunelAppShell::onExit()
 
 TrunelApp::TrunelApp(TrunelAppOptions options)
 {
-    shell = std::make_unique<TrunelAppShell>(makeStandInShellServices(), std::move(options));
+    shell = std::make_unique<TrunelAppShell>(makeProgramShellServices(), std::move(options));
     std::atexit(exitHandler);
     SetAppName("Trunel");
     SetExitOnFrameDelete(true);

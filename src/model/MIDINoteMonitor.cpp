@@ -1,4 +1,5 @@
 #include "model/MIDINoteMonitor.h"
+#include "foundation/MIDIEvent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,22 +49,22 @@ void MIDINoteMonitor::noteEvent(int kind, int note, int velocity, float detune, 
     entry.note = uint8_t(note);
     entry.detune = detune;
     const int status = kind & 0xFF;
-    if (status == 0x90 && (velocity & 0xFF) != 0)
+    if (status == MIDIStatus::NoteOn && (velocity & 0xFF) != 0)
         add(entry);
-    else if (status == 0x90 || status == 0x80)
+    else if (status == MIDIStatus::NoteOn || status == MIDIStatus::NoteOff)
         remove(entry);
 }
 
 void MIDINoteMonitor::trackEvent(const MIDIEvent& event)
 {
-    const int high = event.status & 0xF0;
-    if (high != 0x90 && high != 0x80)
+    const int high = statusKind(event);
+    if (high != MIDIStatus::NoteOn && high != MIDIStatus::NoteOff)
         return;
     SoundingNote entry;
     entry.set = setCount == 16 ? uint8_t(event.status & 0x0F) : 0;
     entry.note = uint8_t(event.data1 & 0x7F);
     entry.detune = event.detune;
-    if (high == 0x90 && (event.data2 & 0x7F) != 0)
+    if (high == MIDIStatus::NoteOn && (event.data2 & 0x7F) != 0)
         add(entry);
     else
         remove(entry);

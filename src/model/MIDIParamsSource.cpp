@@ -1,5 +1,6 @@
 #include "model/MIDIParamsSource.h"
 
+#include "foundation/MIDIEvent.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "model/ModuleDeclaration.h"
@@ -216,7 +217,7 @@ const MIDIEventBuffer& MIDICCSource::handleCCEvents(const MIDIEventBuffer& event
     for (size_t i = 0; i < events.size(); ++i)
     {
         const MIDIEvent& event = events[i];
-        if ((event.status & 0xF0) != 0xB0)
+        if (statusKind(event) != MIDIStatus::ControlChange)
             continue;
         const int32_t cc = event.data1 & 0x7F;
         const uint8_t v = event.data2 & 0x7F;

@@ -1,6 +1,7 @@
 #include "model/VoiceAllocator.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 
 #include <cmath>
 
@@ -72,41 +73,41 @@ void VoiceAllocator::dispatch(const MIDIEventVector& input, int64_t stamp, float
         return;
     for (const MIDIEvent& event : input)
     {
-        const uint8_t kind = event.status & 0xF0;
+        const uint8_t kind = statusKind(event);
         if (event.status < 0x80 || event.status >= 0xF0)
             continue;
         const int32_t note = event.data1 & 0x7F;
         switch (kind)
         {
-        case 0xA0:
+        case MIDIStatus::PolyPressure:
             for (VoiceState& slot : states)
                 if (slot.status != VoiceFree && slot.note == note)
                     deliver(slot, event);
             break;
-        case 0xB0:
+        case MIDIStatus::ControlChange:
             if (event.data1 == 123 || event.data1 == 120)
                 for (VoiceState& slot : states)
                     if (slot.status != VoiceFree)
                         slot.status = VoiceReleased;
             sendToSounding(event);
             break;
-        case 0xC0:
+        case MIDIStatus::ProgramChange:
             lastProgramChange = event;
             lastProgramChangeValid = true;
             sendToSounding(event);
             break;
-        case 0xD0:
+        case MIDIStatus::ChannelPressure:
             sendToSounding(event);
             break;
-        case 0xE0:
+        case MIDIStatus::PitchBend:
             lastPitchBend = event;
             lastPitchBendValid = true;
             sendToSounding(event);
             break;
-        case 0x80:
+        case MIDIStatus::NoteOff:
             noteOff(event);
             break;
-        case 0x90:
+        case MIDIStatus::NoteOn:
             if ((event.data2 & 0x7F) == 0)
                 noteOff(event);
             else

@@ -12,6 +12,7 @@
 // path logs one line (held to ten a second) and posts nothing.
 
 #include "osc/OSCAddressSpace.h"
+#include "osc/OSCCommandKinds.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,21 +22,8 @@ namespace zentor
 {
 
 // The record handed to the GUI thread: a kind and a zero-terminated payload.
-struct OSCCommandRecord
+struct OSCCommandRecord : OSCCommandKinds
 {
-    enum Kind : int32_t
-    {
-        MediaPoolLoad = 0,
-        MediaPoolUnload = 1,
-        OpenFile = 2,
-        TogglePlay = 3,
-        ImportFile = 4,
-        SaveFile = 5,
-        SaveFileAs = 6,
-        SaveFileCopy = 7,
-        SetOffline = 8,
-    };
-    static constexpr size_t kPayloadSize = 2048;
 
     int32_t kind = 0;
     char payload[kPayloadSize] = {};

@@ -3,6 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/audiofile/SampleInterpolation.h"
 
@@ -166,20 +167,20 @@ void BasicAudioBuffer::process()
     for (uint32_t i = 0; i < frames; ++i)
     {
         const float p = play[i];
-        if (n > 0 && p >= 0.0f && p < count && playGate[i] == 1.0f &&
+        if (n > 0 && p >= 0.0f && p < count && isTriggerExactlyOne(playGate[i]) &&
             !clearPending.load(std::memory_order_relaxed))
             out[i] = interpolateSample(s, p, kind);
         else
             out[i] = 0.0f;
         int32_t k = 0;
-        if (n > 0 && recordGate[i] == 1.0f && recordIndex(record[i], n, k))
+        if (n > 0 && isTriggerExactlyOne(recordGate[i]) && recordIndex(record[i], n, k))
         {
             if (k < int32_t(BufferStorage::kGuardSamples))
                 s[n + k] = input[i];
             s[k] = input[i];
         }
         countOut[i] = count;
-        if (clear[i] == 1.0f)
+        if (isTriggerExactlyOne(clear[i]))
         {
             if (immediate)
                 storage.zero(uint32_t(n) + BufferStorage::kGuardSamples);

@@ -9,6 +9,7 @@
 #include "foundation/SenderPaths.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "foundation/TriggerSample.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
 #include "model/EditorHost.h"
@@ -592,7 +593,7 @@ template <typename Read> void BasicAudioBuffer2::runPlain(int32_t n, Read read)
                     position += length;
             }
         }
-        if (usable && playGate[i] == 1.0f && !silenced)
+        if (usable && isTriggerExactlyOne(playGate[i]) && !silenced)
         {
             if (restartPending)
             {
@@ -606,7 +607,7 @@ template <typename Read> void BasicAudioBuffer2::runPlain(int32_t n, Read read)
         else
             for (int32_t c = 0; c < N; ++c)
                 outs[c][i] = 0.0f;
-        if (usable && recordGate[i] == 1.0f)
+        if (usable && isTriggerExactlyOne(recordGate[i]))
         {
             if (index >= uint64_t(n))
                 index = 0;
@@ -620,7 +621,7 @@ template <typename Read> void BasicAudioBuffer2::runPlain(int32_t n, Read read)
             ++index;
             recorded = true;
         }
-        if (clear[i] == 1.0f)
+        if (isTriggerExactlyOne(clear[i]))
         {
             if (immediate)
             {
@@ -665,7 +666,7 @@ void BasicAudioBuffer2::processExtended(int32_t n)
         const float r = recordIn[i];
         if (r > -1.0f && r < 2147483648.0f)
             index = uint64_t(std::max(0, int32_t(r)));
-        if (usable && playGate[i] == 1.0f && position >= 0.0f && position < count &&
+        if (usable && isTriggerExactlyOne(playGate[i]) && position >= 0.0f && position < count &&
             !clearPending.load(std::memory_order_relaxed))
         {
             for (int32_t c = 0; c < N; ++c)
@@ -675,7 +676,7 @@ void BasicAudioBuffer2::processExtended(int32_t n)
         else
             for (int32_t c = 0; c < N; ++c)
                 getSampleOut(c)[i] = 0.0f;
-        if (usable && recordGate[i] == 1.0f && r > -1.0f && r < count)
+        if (usable && isTriggerExactlyOne(recordGate[i]) && r > -1.0f && r < count)
         {
             const auto k = uint64_t(int32_t(r));
             for (int32_t c = 0; c < N; ++c)
@@ -691,7 +692,7 @@ void BasicAudioBuffer2::processExtended(int32_t n)
         countOut[i] = count;
         inOut[i] = in;
         outOut[i] = out;
-        if (clear[i] == 1.0f)
+        if (isTriggerExactlyOne(clear[i]))
         {
             if (immediate)
             {

@@ -1,6 +1,7 @@
 #include "modules/control/Accum.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/control/ChoiceTexts.h"
 
@@ -112,7 +113,7 @@ void Accum::nameChannels()
 
 float Accum::step(int32_t op, bool looping, float v, float s, float r, float a, float b)
 {
-    if (r == 1.0f)
+    if (isTriggerExactlyOne(r))
         accumulator = s;
     applyOperation(op, accumulator, v);
     return looping && wrapAccumulator(accumulator, a, b) ? 1.0f : 0.0f;

@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Random.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -121,7 +122,7 @@ void NoiseGenerator::process()
     const float* trigger = getSampleIn(0);
     for (uint32_t i = 0; i < frames; ++i)
     {
-        if (trigger[i] == 1.0f || std::isnan(trigger[i]))
+        if (isTriggerOneOrNaN(trigger[i]))
             held = nextValue(type);
         out[i] = held;
     }
@@ -136,7 +137,7 @@ void NoiseGenerator::computeValues()
         return;
     }
     const float trigger = getInputValue(0);
-    if (trigger == 1.0f || std::isnan(trigger))
+    if (isTriggerOneOrNaN(trigger))
         held = nextValue(type);
     outputValue(0) = held;
 }

@@ -1,6 +1,7 @@
 #include "modules/envelopes/AdsrEnvelopes.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -164,7 +165,8 @@ void runBlock(AdsrStateMachine& machine, const float* gate, const float* retrigg
         const bool idle = machine.state == AdsrStateMachine::Idle;
         bool changes = false;
         for (uint32_t i = 0; i < frames; ++i)
-            changes |= idle ? gate[i] == 1.0f : (gate[i] != 1.0f) | (retrigger[i] == 1.0f);
+            changes |= idle ? isTriggerExactlyOne(gate[i])
+                            : (!isTriggerExactlyOne(gate[i])) | (isTriggerExactlyOne(retrigger[i]));
         if (!changes)
         {
             if (idle)
@@ -181,8 +183,8 @@ void runBlock(AdsrStateMachine& machine, const float* gate, const float* retrigg
     const uint32_t fadeLength = dsp.fadeLength;
     for (uint32_t i = 0; i < frames; ++i)
     {
-        activity[i] =
-            stepMachine<WithHold>(m, gate[i] == 1.0f, retrigger[i] == 1.0f, s, stored, fade, fadeLength);
+        activity[i] = stepMachine<WithHold>(m, isTriggerExactlyOne(gate[i]),
+                                            isTriggerExactlyOne(retrigger[i]), s, stored, fade, fadeLength);
         out[i] = float(m.value);
     }
     machine = m;
@@ -397,8 +399,9 @@ void AdsrEnvelopeBase::computeValues()
         for (int32_t k = 0; k < gateInput(); ++k)
             times[k] = getInputValue(k);
     AdsrSegments segments = segmentsFrom(times);
-    outputValue(1) = machine.step(getInputValue(gateInput()) == 1.0f, getInputValue(gateInput() + 1) == 1.0f,
-                                  segments, withHold, machine.value, dsp.fadeCurve, dsp.fadeLength);
+    outputValue(1) = machine.step(isTriggerExactlyOne(getInputValue(gateInput())),
+                                  isTriggerExactlyOne(getInputValue(gateInput() + 1)), segments, withHold,
+                                  machine.value, dsp.fadeCurve, dsp.fadeLength);
     outputValue(0) = float(machine.value);
     if (!basic && segments.releaseIncrementChanged)
         releaseIncrement.store(segments.releaseIncrement, std::memory_order_relaxed);

@@ -1,6 +1,7 @@
 #include "modules/envelopes/AttackReleaseEnvelope.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 
 #include <cmath>
@@ -197,7 +198,7 @@ void TrunelAR::process()
             gate = gateInput[i] > 0.0f;
             level = gateInput[i];
         }
-        const bool trigger = triggerInput[i] == 1.0f;
+        const bool trigger = isTriggerExactlyOne(triggerInput[i]);
         const double attackIncrement = increment(attackCurveUsed, attackTime[i]);
         const double releaseIncrement = increment(releaseCurveUsed, releaseTime[i]);
         float attackEnded = 0.0f;

@@ -5,6 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
+#include "foundation/TriggerSample.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 
@@ -109,7 +110,7 @@ void Envelope::processTriggered(double rate)
     // The last trigger of the block sets the origin for the whole block.
     const bool force = forceToZero.load(std::memory_order_relaxed);
     for (uint32_t i = 0; i < frames; ++i)
-        if (trigger[i] == 1.0f)
+        if (isTriggerExactlyOne(trigger[i]))
         {
             run = true;
             at = -(i * dsp.blockInverse * (dsp.blockSeconds * rate));

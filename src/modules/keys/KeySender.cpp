@@ -5,6 +5,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
+#include "foundation/TriggerSample.h"
 #include "modules/keys/KeySynthesizer.h"
 
 #include <vector>
@@ -56,7 +57,7 @@ bool holdsOneFrom(const float* down, const float* up, size_t frame, size_t frame
 {
     uint32_t found = 0;
     for (; frame < frames; ++frame)
-        found |= uint32_t(down[frame] == 1.0f) | uint32_t(up[frame] == 1.0f);
+        found |= uint32_t(isTriggerExactlyOne(down[frame])) | uint32_t(isTriggerExactlyOne(up[frame]));
     return found != 0;
 }
 
@@ -256,9 +257,9 @@ void KeySender::tick(uint64_t samplePosition, bool)
         return;
     for (uint32_t f = 0; f < frames; ++f)
     {
-        if (down[f] == 1.0f)
+        if (isTriggerExactlyOne(down[f]))
             push(1);
-        if (up[f] == 1.0f)
+        if (isTriggerExactlyOne(up[f]))
             push(0);
     }
 }

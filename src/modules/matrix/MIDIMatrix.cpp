@@ -1,5 +1,6 @@
 #include "modules/matrix/MIDIMatrix.h"
 
+#include "foundation/MIDIEvent.h"
 #include "model/MIDINoteMonitor.h"
 #include "model/Parameter.h"
 
@@ -14,7 +15,7 @@ namespace
 
 bool isPedal(const MIDIEvent& event)
 {
-    return (event.status & 0xF0) == 0xB0 && (event.data1 & 0x7F) == 64;
+    return statusKind(event) == MIDIStatus::ControlChange && (event.data1 & 0x7F) == 64;
 }
 
 // The note releases one output takes in a block: half of what the input
@@ -58,8 +59,8 @@ bool MIDIRoutedNotes::emptyMask(size_t entry) const
 
 void MIDIRoutedNotes::track(const MIDIEvent& event, const uint64_t* on)
 {
-    const int high = event.status & 0xF0;
-    if ((high != 0x90 && high != 0x80) || wordCount == 0)
+    const int high = statusKind(event);
+    if ((high != MIDIStatus::NoteOn && high != MIDIStatus::NoteOff) || wordCount == 0)
         return;
     Entry entry;
     entry.channel = uint8_t(event.status & 0x0F);
@@ -68,7 +69,7 @@ void MIDIRoutedNotes::track(const MIDIEvent& event, const uint64_t* on)
     auto at = std::lower_bound(entries.begin(), entries.end(), entry, before);
     const size_t position = size_t(at - entries.begin());
     const bool found = at != entries.end() && !before(entry, *at);
-    if (high == 0x90 && (event.data2 & 0x7F) != 0)
+    if (high == MIDIStatus::NoteOn && (event.data2 & 0x7F) != 0)
     {
         if (!found)
         {

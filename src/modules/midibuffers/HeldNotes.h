@@ -25,10 +25,10 @@ public:
     // Tracks one event that leaves the module.
     void track(const MIDIEvent& event)
     {
-        const int kind = event.status & 0xF0;
-        if (kind == 0x90 && (event.data2 & 0x7F) > 0)
+        const int kind = statusKind(event);
+        if (kind == MIDIStatus::NoteOn && (event.data2 & 0x7F) > 0)
             insert(keyOf(event));
-        else if (kind == 0x80 || kind == 0x90)
+        else if (kind == MIDIStatus::NoteOff || kind == MIDIStatus::NoteOn)
             remove(keyOf(event));
     }
 

@@ -1,6 +1,7 @@
 #include "modules/midibuffers/MIDIQuantizer.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
 #include "model/Parameter.h"
 
@@ -113,13 +114,13 @@ void MIDIQuantizer::scheduleEvent(const MIDIEvent& event, double arrival, double
         schedule.insert(arrival, event);
         return;
     }
-    const int kind = event.status & 0xF0;
+    const int kind = statusKind(event);
     const uint8_t note = event.data1 & 0x7F;
     uint32_t tagBits = 0;
     std::memcpy(&tagBits, &event.detune, sizeof tagBits);
     const size_t at = findStart(note, tagBits);
     const bool found = at < startCount && starts[at].note == note && starts[at].tagBits == tagBits;
-    if (kind == 0x90 && (event.data2 & 0x7F) > 0)
+    if (kind == MIDIStatus::NoteOn && (event.data2 & 0x7F) > 0)
     {
         const double due = quantizeStarts ? nextGridLine(arrival, grid) : arrival;
         if (!found)
@@ -135,7 +136,7 @@ void MIDIQuantizer::scheduleEvent(const MIDIEvent& event, double arrival, double
         }
         schedule.insert(due, event);
     }
-    else if (kind == 0x80 || kind == 0x90)
+    else if (kind == MIDIStatus::NoteOff || kind == MIDIStatus::NoteOn)
     {
         double due = arrival;
         if (found)

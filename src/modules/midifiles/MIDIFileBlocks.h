@@ -184,12 +184,12 @@ public:
     // it; other events are ignored.
     void track(const MIDIEvent& event)
     {
-        const int kind = event.status & 0xF0;
-        if (kind != 0x90 && kind != 0x80)
+        const int kind = statusKind(event);
+        if (kind != MIDIStatus::NoteOn && kind != MIDIStatus::NoteOff)
             return;
         const unsigned note = unsigned(event.status & 0x0F) * 128u + unsigned(event.data1 & 0x7F);
         const uint64_t bit = uint64_t(1) << (note & 63u);
-        if (kind == 0x90 && (event.data2 & 0x7F) != 0)
+        if (kind == MIDIStatus::NoteOn && (event.data2 & 0x7F) != 0)
             bits[note >> 6] |= bit;
         else
             bits[note >> 6] &= ~bit;

@@ -1,6 +1,7 @@
 #include "modules/monitors/MIDIEventText.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/MidiHelpers.h"
 
 #include <cstdio>
@@ -19,27 +20,27 @@ int channelOf(const MIDIEvent& event)
 bool describeEventName(const MIDIEvent& event, char* text, size_t size)
 {
     const int note = event.data1 & 0x7F;
-    switch (event.status & 0xF0)
+    switch (statusKind(event))
     {
-    case 0x80:
+    case MIDIStatus::NoteOff:
         std::snprintf(text, size, "Note Off(%s)", noteName(note));
         return true;
-    case 0x90:
+    case MIDIStatus::NoteOn:
         std::snprintf(text, size, (event.data2 & 0x7F) ? "Note On (%s)" : "Note Off(%s)", noteName(note));
         return true;
-    case 0xA0:
+    case MIDIStatus::PolyPressure:
         std::snprintf(text, size, "Aftertouch(%d)", note);
         return true;
-    case 0xB0:
+    case MIDIStatus::ControlChange:
         std::snprintf(text, size, "CC(%d)", note);
         return true;
-    case 0xC0:
+    case MIDIStatus::ProgramChange:
         std::snprintf(text, size, "Program(%d)", note);
         return true;
-    case 0xD0:
+    case MIDIStatus::ChannelPressure:
         std::snprintf(text, size, "Channel Pressure");
         return true;
-    case 0xE0:
+    case MIDIStatus::PitchBend:
         std::snprintf(text, size, "Pitch Bend");
         return true;
     case 0xF0:
@@ -56,30 +57,30 @@ bool describeEvent(const MIDIEvent& event, char* text, size_t size)
     const int note = event.data1 & 0x7F;
     const int value = event.data2 & 0x7F;
     const int wide = joinMidi14Bit(event.data1, event.data2);
-    switch (event.status & 0xF0)
+    switch (statusKind(event))
     {
-    case 0x80:
+    case MIDIStatus::NoteOff:
         std::snprintf(text, size, "Chn: %2d Note Off(%3d - %4s): %3d", channel, note, noteName(note), value);
         return true;
-    case 0x90:
+    case MIDIStatus::NoteOn:
         std::snprintf(text, size,
                       value ? "Chn: %2d Note On (%3d - %4s): %3d" : "Chn: %2d Note Off(%3d - %4s): %3d",
                       channel, note, noteName(note), value);
         return true;
-    case 0xA0:
+    case MIDIStatus::PolyPressure:
         std::snprintf(text, size, "Chn: %2d Aftertouch(%3d - %4s): %3d", channel, note, noteName(note),
                       value);
         return true;
-    case 0xB0:
+    case MIDIStatus::ControlChange:
         std::snprintf(text, size, "Chn: %2d CC(%3d): %3d", channel, note, value);
         return true;
-    case 0xC0:
+    case MIDIStatus::ProgramChange:
         std::snprintf(text, size, "Chn: %2d Program(%3d)", channel, note);
         return true;
-    case 0xD0:
+    case MIDIStatus::ChannelPressure:
         std::snprintf(text, size, "Chn: %2d Channel Pressure: %3d", channel, note);
         return true;
-    case 0xE0:
+    case MIDIStatus::PitchBend:
         std::snprintf(text, size, "Chn: %2d Pitch Bend: %4d", channel, int(float(wide) - 8191.5f));
         return true;
     default:

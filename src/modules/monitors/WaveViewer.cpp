@@ -4,6 +4,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Time.h"
+#include "foundation/TriggerSample.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 
@@ -220,10 +221,10 @@ void WaveViewer::captureGated(const float* gate, const float* clear, uint32_t fr
     bool captured = false;
     for (uint32_t i = 0; i < frames; ++i)
     {
-        const bool open = gate[i] == 1.0f;
+        const bool open = isTriggerExactlyOne(gate[i]);
         if (open && !gateWasOpen)
             writePosition = 0;
-        if (clear[i] == 1.0f)
+        if (isTriggerExactlyOne(clear[i]))
             clearRequested.store(true, std::memory_order_relaxed);
         if (open && buffers)
         {

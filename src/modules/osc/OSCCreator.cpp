@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/osc/OSCFormats.h"
 #include "modules/osc/OSCSlots.h"
@@ -158,7 +159,7 @@ void OSCCreator::tick(uint64_t samplePosition, bool)
     PublishedCopy<Settings>::Reader current(settings);
     for (uint32_t f = 0; f < frames; ++f)
     {
-        if (trigger[f] != 1.0f)
+        if (!isTriggerExactlyOne(trigger[f]))
             continue;
         const size_t used = buildArguments(*current, f, arguments.get());
         if (current->addressValid && services)

@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Random.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/common/NyquistRange.h"
 
@@ -17,11 +18,6 @@ namespace
 {
 
 constexpr double toneTableLength = interpolationTableLength;
-
-bool isReset(float r)
-{
-    return r == 1.0f || std::isnan(r);
-}
 
 // Audio path: a phase below 0 folds back to |P mod 512|, one of 512 or more
 // wraps to P mod 512. A phase that is no number any more restarts at 0.
@@ -318,7 +314,7 @@ float ToneGenerator::bandLimitedFrame(int table, bool triangle, float frequency,
         return 0.0f;
 
     const double increment = f * dsp.samplePeriod;
-    if (isReset(reset))
+    if (isTriggerOneOrNaN(reset))
         state->phase = triangle ? 0.75 : 0.0;
     const double m = fractionOfCycle(offset + state->phase + state->phaseOffset);
     state->phase = fractionOfCycle(state->phase + increment);
@@ -519,7 +515,7 @@ double ToneGenerator::renderTable(double p, const WaveTablePointWide* points, co
     {
         for (; i < frames; ++i)
         {
-            if (WithPhaseInputs && isReset(reset[i]))
+            if (WithPhaseInputs && isTriggerOneOrNaN(reset[i]))
                 p = 0.0;
             if (frequency[i] > nyquist)
             {
@@ -580,7 +576,7 @@ void ToneGenerator::computeValues()
     }
 
     const WaveTablePoint* points = interpolationWaveTable(wave >= 0 && wave < WaveShapeCount ? wave : 0);
-    if (isReset(reset))
+    if (isTriggerOneOrNaN(reset))
         tablePhase = 0.0;
     tablePhase = wrapTonePhase(tablePhase + static_cast<double>(frequency * getDSPInfo()->phaseStep512));
     const double q = wrapTonePhase(offset * toneTableLength + tablePhase);

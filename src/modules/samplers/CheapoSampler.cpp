@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "engine_records/TrunelContext.h"
+#include "foundation/MIDIEvent.h"
 #include "media/ZxAudioFile.h"
 #include "model/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
@@ -158,9 +159,9 @@ void CheapoSampler::onIdle()
 
 void CheapoSampler::handleEvent(const MIDIEvent& event)
 {
-    const uint8_t kind = event.status & 0xF0;
+    const uint8_t kind = statusKind(event);
     const int32_t slot = (event.data1 & 0x7F) % kSlots;
-    if (kind == 0x90 && (event.data2 & 0x7F) > 0)
+    if (kind == MIDIStatus::NoteOn && (event.data2 & 0x7F) > 0)
     {
         const Holding* holding = current[slot];
         const ZxAudioFile* file = holding ? holding->file : nullptr;
@@ -176,9 +177,10 @@ void CheapoSampler::handleEvent(const MIDIEvent& event)
         voice.rate = file->getSampleRate() * (1.0 / getDSPInfo()->sampleRate);
         voice.playing = true;
     }
-    else if (kind == 0x80 || kind == 0x90)
+    else if (kind == MIDIStatus::NoteOff || kind == MIDIStatus::NoteOn)
         voices[slot].playing = false;
-    else if (kind == 0xB0 && ((event.data1 & 0x7F) == 120 || (event.data1 & 0x7F) == 123))
+    else if (kind == MIDIStatus::ControlChange &&
+             ((event.data1 & 0x7F) == 120 || (event.data1 & 0x7F) == 123))
         for (Voice& voice : voices)
             voice.playing = false;
 }

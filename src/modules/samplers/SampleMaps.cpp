@@ -9,6 +9,7 @@
 #include "foundation/SenderPaths.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
+#include "foundation/TriggerSample.h"
 #include "model/EditorHost.h"
 #include "platform/paths/XdgPaths.h"
 
@@ -31,11 +32,6 @@ namespace zentor
 
 namespace
 {
-
-bool fires(float value)
-{
-    return value == 1.0f;
-}
 
 // Truncation toward zero; values outside the 32-bit range saturate.
 int32_t indexOf(float value)
@@ -310,13 +306,13 @@ void SampleMap::process()
     for (uint32_t f = 0; f < frames; ++f)
     {
         double out = 0.0;
-        if (fires(in[InputReadTrigger][f]))
+        if (isTriggerExactlyOne(in[InputReadTrigger][f]))
         {
             const auto found = table.find(indexOf(in[InputReadIndex][f]));
             if (found != table.end())
                 out = found->second;
         }
-        if (fires(in[InputWriteTrigger][f]))
+        if (isTriggerExactlyOne(in[InputWriteTrigger][f]))
         {
             const int32_t index = indexOf(in[InputWriteIndex][f]);
             const auto found = table.find(index);
@@ -326,12 +322,12 @@ void SampleMap::process()
                 table.emplace(index, double(in[InputWriteValue][f]));
             elements = float(table.size());
         }
-        if (fires(in[InputClearTrigger][f]))
+        if (isTriggerExactlyOne(in[InputClearTrigger][f]))
         {
             table.erase(indexOf(in[InputClearIndex][f]));
             elements = float(table.size());
         }
-        if (fires(in[InputClearAllTrigger][f]))
+        if (isTriggerExactlyOne(in[InputClearAllTrigger][f]))
         {
             table.clear();
             elements = 0.0f;
@@ -406,7 +402,7 @@ void MIDIMap::process()
     float elements = float(table.size());
     for (uint32_t f = 0; f < frames; ++f)
     {
-        if (fires(in[InputReadTrigger][f]))
+        if (isTriggerExactlyOne(in[InputReadTrigger][f]))
         {
             const auto range = table.equal_range(indexOf(in[InputReadIndex][f]));
             for (auto it = range.first; it != range.second; ++it)
@@ -416,7 +412,7 @@ void MIDIMap::process()
                 out.push_back(event);
             }
         }
-        if (fires(in[InputWriteTrigger][f]))
+        if (isTriggerExactlyOne(in[InputWriteTrigger][f]))
         {
             const int32_t index = indexOf(in[InputWriteIndex][f]);
             // Arrival order within the frame: the input's order.
@@ -425,12 +421,12 @@ void MIDIMap::process()
                     table.emplace(index, event);
             elements = float(table.size());
         }
-        if (fires(in[InputClearTrigger][f]))
+        if (isTriggerExactlyOne(in[InputClearTrigger][f]))
         {
             table.erase(indexOf(in[InputClearIndex][f]));
             elements = float(table.size());
         }
-        if (fires(in[InputClearAllTrigger][f]))
+        if (isTriggerExactlyOne(in[InputClearAllTrigger][f]))
         {
             table.clear();
             elements = 0.0f;

@@ -3,6 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 
 #include <cmath>
@@ -291,14 +292,14 @@ void TrunelArpeggiator::processTimed(uint32_t frames, const float* durationIn, c
         if (f > at)
             arpeggiator.advance(f - at, at);
         drain(-1, false);
-        const int kind = event.status & 0xF0;
+        const int kind = statusKind(event);
         if (isNoteRelease(event))
             arpeggiator.noteOff(event.data1, int32_t(f), event.channel());
-        else if (kind == 0x90)
+        else if (kind == MIDIStatus::NoteOn)
             arpeggiator.noteOn(event.data1, event.data2 / 127.0f, event.channel());
         else
         {
-            if (kind == 0xB0 && (event.data1 == 120 || event.data1 == 123))
+            if (kind == MIDIStatus::ControlChange && (event.data1 == 120 || event.data1 == 123))
             {
                 arpeggiator.allNotesOff();
                 drain(-1, false);
@@ -322,7 +323,7 @@ void TrunelArpeggiator::processTriggered()
     {
         const uint32_t f =
             uint32_t(std::max<int32_t>(0, std::min<int32_t>(event.frame, int32_t(frames) - 1)));
-        const int kind = event.status & 0xF0;
+        const int kind = statusKind(event);
         if (isNoteRelease(event))
         {
             arpeggiator.noteOff(event.data1, int32_t(f), event.channel());
@@ -334,9 +335,9 @@ void TrunelArpeggiator::processTriggered()
             if (noteOffInput && sounding)
                 triggerAndDrain(f);
         }
-        else if (kind == 0x90)
+        else if (kind == MIDIStatus::NoteOn)
             arpeggiator.noteOn(event.data1, event.data2 / 127.0f, event.channel());
-        else if (kind == 0xB0 && (event.data1 == 120 || event.data1 == 123))
+        else if (kind == MIDIStatus::ControlChange && (event.data1 == 120 || event.data1 == 123))
         {
             arpeggiator.allNotesOff();
             append(event);
@@ -349,7 +350,7 @@ void TrunelArpeggiator::processTriggered()
     {
         while (next < in.size() && in[next].frame <= int32_t(n))
             handle(in[next++]);
-        if (trigger[n] == 1.0f)
+        if (isTriggerExactlyOne(trigger[n]))
             triggerAndDrain(n);
     }
     while (next < in.size())

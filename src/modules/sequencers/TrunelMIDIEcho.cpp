@@ -202,10 +202,10 @@ void TrunelMIDIEcho::processEvents(const MIDIEventBuffer& in, const float* durat
             echo.setDuration(durationIn[f] > 0.0f ? durationIn[f] : 1.0);
         echo.advance(f - at, at, frames);
         drain(int32_t(f));
-        const int kind = event.status & 0xF0;
-        if (kind == 0x90 && event.data2 > 0)
+        const int kind = statusKind(event);
+        if (kind == MIDIStatus::NoteOn && event.data2 > 0)
             echo.noteOn(event.data1, event.data2 / 127.0f, event.detune, int32_t(f), event.channel());
-        else if (kind == 0x80 || kind == 0x90)
+        else if (kind == MIDIStatus::NoteOff || kind == MIDIStatus::NoteOn)
         {
             if (!echo.noteOff(event.data1, event.detune, int32_t(f), event.channel()))
                 append(event);

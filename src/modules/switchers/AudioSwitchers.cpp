@@ -1,6 +1,7 @@
 #include "modules/switchers/AudioSwitchers.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 
@@ -185,7 +186,7 @@ void AudioSwitcherBase::process()
 
     bool programChanged = false;
     for (const MIDIEvent& event : getMIDIIn(0))
-        if ((event.status & 0xF0) == 0xC0)
+        if (statusKind(event) == MIDIStatus::ProgramChange)
         {
             switchTo(int32_t(event.data1) % outputs);
             programChanged = true;

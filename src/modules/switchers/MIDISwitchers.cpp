@@ -1,6 +1,7 @@
 #include "modules/switchers/MIDISwitchers.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 
@@ -129,7 +130,7 @@ void MIDISwitcherBase::releasePedals(MIDIEventBuffer& out, int32_t frame)
 
 void MIDISwitcherBase::trackPedal(const MIDIEvent& event)
 {
-    if ((event.status & 0xF0) != 0xB0 || (event.data1 & 0x7F) != 64 ||
+    if (statusKind(event) != MIDIStatus::ControlChange || (event.data1 & 0x7F) != 64 ||
         !closeSustain.load(std::memory_order_relaxed))
         return;
     const uint16_t bit = uint16_t(1u << (event.status & 0x0F));
@@ -201,7 +202,7 @@ void MIDISwitcherBase::mergeInputs()
     size_t c = 0;
     auto nextControl = [&]()
     {
-        while (c < control.size() && (control[c].status & 0xF0) != 0xC0)
+        while (c < control.size() && statusKind(control[c]) != MIDIStatus::ProgramChange)
             ++c;
     };
     nextControl();
@@ -257,7 +258,7 @@ void MIDISwitcherBase::process()
     {
         for (const MIDIEvent& event : getMIDIIn(0))
         {
-            if ((event.status & 0xF0) == 0xC0)
+            if (statusKind(event) == MIDIStatus::ProgramChange)
             {
                 programChange(event, true);
                 continue;
@@ -272,7 +273,7 @@ void MIDISwitcherBase::process()
         mergeInputs();
         for (const MIDIEvent& event : work)
         {
-            if ((event.status & 0xF0) == 0xC0 && event.reserved == kControlMark)
+            if (statusKind(event) == MIDIStatus::ProgramChange && event.reserved == kControlMark)
             {
                 programChange(event, false);
                 continue;

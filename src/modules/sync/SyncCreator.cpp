@@ -3,6 +3,7 @@
 #include "engine_records/Clock.h"
 #include "engine_records/DSPInfo.h"
 #include "engine_records/TrunelContext.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "modules/sync/Sync.h"
@@ -151,9 +152,9 @@ void SyncCreator::tick(uint64_t samplePosition, bool)
     uint32_t resetIndex = 0;
     for (uint32_t i = 0; i < frames; ++i)
     {
-        playing = playing && gate[i] == 1.0f;
-        looping = looping && loopGate[i] == 1.0f;
-        if (!reset && trigger[i] == 1.0f)
+        playing = playing && isTriggerExactlyOne(gate[i]);
+        looping = looping && isTriggerExactlyOne(loopGate[i]);
+        if (!reset && isTriggerExactlyOne(trigger[i]))
         {
             reset = true;
             resetIndex = i;

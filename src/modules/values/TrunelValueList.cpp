@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/ScopedLock.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -96,17 +97,17 @@ void TrunelValueList::process()
     for (uint32_t i = 0; i < frames; ++i)
     {
         float wrap = 0.0f;
-        if (reset[i] == 1.0f)
+        if (isTriggerExactlyOne(reset[i]))
         {
             at = 0;
             value = n > 0 ? entry(0) : 0.0f;
             wrap = 1.0f;
         }
-        else if (next[i] == 1.0f || previous[i] == 1.0f)
+        else if (isTriggerExactlyOne(next[i]) || isTriggerExactlyOne(previous[i]))
         {
             if (n == 0)
                 at = 0;
-            else if (next[i] == 1.0f)
+            else if (isTriggerExactlyOne(next[i]))
             {
                 // From at or past the last entry: back to the first.
                 if (at >= n - 1)

@@ -58,6 +58,19 @@ SharedLibrary* LibraryCache::loadPath(const std::string& path, bool* refused)
     return entry.library.get();
 }
 
+int LibraryCache::closeAll()
+{
+    int held = 0;
+    while (!entries.empty())
+    {
+        auto first = entries.begin();
+        first->second.count = 1;
+        releasePath(std::string(first->first), false);
+        ++held;
+    }
+    return held;
+}
+
 bool LibraryCache::releasePath(const std::string& path, bool skipLeave)
 {
     auto found = entries.find(path);

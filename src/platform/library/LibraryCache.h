@@ -35,6 +35,11 @@ public:
     void markFaulted(const std::string& path);
     bool hasFaulted(const std::string& path) const;
 
+    // Lets go of every library still held, whatever its count, each as its
+    // last release would; for shut-down, when no user is left. The number
+    // of libraries it let go of.
+    int closeAll();
+
 protected:
     enum class Entered
     {

@@ -13,6 +13,7 @@
 #include "engine_records/InstanceEvent.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/Time.h"
 #include "platform/guard/FaultGuard.h"
 
@@ -103,7 +104,7 @@ void TrunelVST3::gatherMidi(int32_t frames)
     for (int32_t port = 0; port < _midiInputPorts; ++port)
         for (const MIDIEvent& event : getMIDIIn(port))
         {
-            const uint8_t kind = event.status & 0xF0;
+            const uint8_t kind = statusKind(event);
             const uint8_t channel = event.status & 0x0F;
             const uint8_t data1 = event.data1 & 0x7F;
             const uint8_t data2 = event.data2 & 0x7F;
@@ -157,7 +158,7 @@ void TrunelVST3::gatherMidi(int32_t frames)
         vst3::Event* e = _inputEvents.appendEvent();
         if (!e)
             break;
-        const uint8_t kind = event.status & 0xF0;
+        const uint8_t kind = statusKind(event);
         const int16_t channel = int16_t(event.status & 0x0F);
         const int16_t pitch = int16_t(event.data1 & 0x7F);
         const float data2 = float(event.data2 & 0x7F) / 127.0f;

@@ -31,6 +31,24 @@ TEST(VSTDLLCache, OneHandlePerPathCountedUntilTheLastRelease)
     EXPECT_EQ(cache.count(path), 0);
 }
 
+// Shut-down lets go of what users still hold; a later load loads afresh.
+TEST(VSTDLLCache, CloseAllUnloadsWhatIsStillHeld)
+{
+    VSTDLLCache& cache = VSTDLLCache::instance();
+    const std::string path = testPluginPath("Gain");
+    ASSERT_NE(cache.load(path), nullptr) << cache.lastError();
+    ASSERT_NE(cache.load(path), nullptr);
+    EXPECT_EQ(cache.closeAll(), 1);
+    EXPECT_EQ(cache.count(path), 0);
+    EXPECT_FALSE(isLibraryLoaded(path));
+    EXPECT_EQ(cache.closeAll(), 0);
+
+    ASSERT_NE(cache.load(path), nullptr) << cache.lastError();
+    EXPECT_EQ(cache.count(path), 1);
+    cache.release(path);
+    EXPECT_FALSE(isLibraryLoaded(path));
+}
+
 TEST(VSTDLLCache, AFailedLoadIsNotKeptSoAMendedFileLoads)
 {
     TempFolder folder;

@@ -1,5 +1,6 @@
 #include "modules/midi/control/MIDIControlCCToParams.h"
 
+#include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 #include "model/ParameterServices.h"
 
@@ -36,7 +37,7 @@ void MIDICCToParams::decode(const MIDIEventBuffer& events)
     if (walkIsSilent && specialRowCount() == 0 && !osc && !getEditorContainer())
     {
         for (const MIDIEvent& event : events)
-            if ((event.status & 0xF0) == 0xB0)
+            if (statusKind(event) == MIDIStatus::ControlChange)
                 ccNumbers[size_t(rowOf(event))] = double(float(event.data2 & 0x7F) * (1.0f / 127.0f));
         return;
     }
@@ -44,11 +45,11 @@ void MIDICCToParams::decode(const MIDIEventBuffer& events)
     // What the events will read, all asked for at once: the rows first, then
     // the lines of their parameters a set and the update walk read.
     for (const MIDIEvent& event : events)
-        if ((event.status & 0xF0) == 0xB0)
+        if (statusKind(event) == MIDIStatus::ControlChange)
             __builtin_prefetch(&controllerRow(rowOf(event)));
     for (const MIDIEvent& event : events)
     {
-        if ((event.status & 0xF0) != 0xB0)
+        if (statusKind(event) != MIDIStatus::ControlChange)
             continue;
         const char* parameter = reinterpret_cast<const char*>(controllerRow(rowOf(event)).parameter);
         __builtin_prefetch(parameter, 1);
@@ -59,7 +60,7 @@ void MIDICCToParams::decode(const MIDIEventBuffer& events)
     for (size_t i = 0; i < events.size(); ++i)
     {
         const MIDIEvent& event = events[i];
-        if ((event.status & 0xF0) != 0xB0)
+        if (statusKind(event) != MIDIStatus::ControlChange)
             continue;
         const int32_t cc = event.data1 & 0x7F;
         const uint8_t v = event.data2 & 0x7F;

@@ -1,6 +1,7 @@
 #include "modules/midi/control/MIDIControlNotesAndPressure.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 
@@ -42,9 +43,9 @@ void MIDIPerNoteToParams::decode(const MIDIEventBuffer& events)
     const bool reset = resetOnZero.load(std::memory_order_relaxed);
     for (const MIDIEvent& event : events)
     {
-        const uint8_t status = event.status & 0xF0;
+        const uint8_t status = statusKind(event);
         int32_t value = event.data2 & 0x7F;
-        if (kind == 0x90 && status == 0x80)
+        if (kind == MIDIStatus::NoteOn && status == MIDIStatus::NoteOff)
             value = 0;
         else if (status != kind)
             continue;
@@ -118,9 +119,9 @@ void MIDINoteNumberToParam::decode(const MIDIEventBuffer& events)
     const bool reset = resetWhenNoNote.load(std::memory_order_relaxed);
     for (const MIDIEvent& event : events)
     {
-        const uint8_t status = event.status & 0xF0;
-        const bool noteOn = status == 0x90 && (event.data2 & 0x7F) != 0;
-        const bool noteOff = status == 0x80 || (status == 0x90 && !noteOn);
+        const uint8_t status = statusKind(event);
+        const bool noteOn = status == MIDIStatus::NoteOn && (event.data2 & 0x7F) != 0;
+        const bool noteOff = status == MIDIStatus::NoteOff || (status == MIDIStatus::NoteOn && !noteOn);
         if (noteOn)
             setAndFire(*this, valueParameter, float(event.data1 & 0x7F) * (1.0f / 127.0f));
         else if (noteOff && reset)

@@ -1,5 +1,6 @@
 #include "modules/midi/control/MIDIControlParameterNumbers.h"
 
+#include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
 
@@ -18,7 +19,7 @@ constexpr uint8_t kDecrement = 97;
 
 bool isController(const MIDIEvent* event, uint8_t controller)
 {
-    return event && (event->status & 0xF0) == 0xB0 && (event->data1 & 0x7F) == controller;
+    return event && statusKind(*event) == MIDIStatus::ControlChange && (event->data1 & 0x7F) == controller;
 }
 
 } // namespace
@@ -45,7 +46,7 @@ void MIDIParameterNumbersToParams::decode(const MIDIEventBuffer& events)
     for (size_t i = 0; i < count; ++i)
     {
         const MIDIEvent& event = events[i];
-        if ((event.status & 0xF0) != 0xB0)
+        if (statusKind(event) != MIDIStatus::ControlChange)
             continue;
         const uint8_t c = event.data1 & 0x7F;
         const int32_t v = event.data2 & 0x7F;

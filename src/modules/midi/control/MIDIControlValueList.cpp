@@ -1,10 +1,12 @@
 #include "modules/midi/control/MIDIControlValueList.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
+#include "foundation/TriggerSample.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 
@@ -160,7 +162,7 @@ void MIDINoteOnToValueList::decode(const MIDIEventBuffer& events)
     const float* trigger = getSampleIn(0);
     const int32_t frames = int32_t(getDSPInfo()->blockSize);
     int32_t firstTrigger = 0;
-    while (firstTrigger < frames && trigger[firstTrigger] != 1.0f)
+    while (firstTrigger < frames && !isTriggerExactlyOne(trigger[firstTrigger]))
         ++firstTrigger;
 
     if (!events.empty() && listLock.tryLock())
@@ -173,7 +175,7 @@ void MIDINoteOnToValueList::decode(const MIDIEventBuffer& events)
                 if (!values.empty())
                     output(values[0]);
             }
-            if ((event.status & 0xF0) != 0x90 || (event.data2 & 0x7F) == 0)
+            if (statusKind(event) != MIDIStatus::NoteOn || (event.data2 & 0x7F) == 0)
                 continue;
             if (values.empty())
             {

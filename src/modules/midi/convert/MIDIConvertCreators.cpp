@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/MidiHelpers.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
@@ -52,7 +53,7 @@ void MIDICreatorBase::createPerFrame(const float* trigger, int32_t most, Read re
     for (uint32_t i = 0; i < frames; ++i)
     {
         const auto value = read(i);
-        if ((truncatesToOne(trigger[i]) || (detect && changed(value))) && count < most)
+        if ((isTriggerTruncatingToOne(trigger[i]) || (detect && changed(value))) && count < most)
         {
             appendInOrder(out, send(value), int32_t(i), int32_t(frames));
             ++count;
@@ -167,7 +168,7 @@ void MIDICCCreator::processFourteenBit(uint32_t frames)
         if (c < 0 || c > 31)
             continue;
         const int32_t v = truncateSample(value[i] * 16383.0f + 0.5f);
-        if (!(truncatesToOne(trigger[i]) || (detect && v != lastSent[c])) || v < 0 || v > 16383 ||
+        if (!(isTriggerTruncatingToOne(trigger[i]) || (detect && v != lastSent[c])) || v < 0 || v > 16383 ||
             count >= eventLimit)
             continue;
         // A pair that starts on the last frame starts one frame earlier.
@@ -433,7 +434,7 @@ void MIDIMessageCreator::process()
         const uint8_t bytes[3] = {uint8_t(clampTo<int32_t>(truncateSample(status[i]), 0, 255)),
                                   numberOf(data1[i]), numberOf(data2[i])};
         const bool changed = bytes[0] != lastBytes[0] || bytes[1] != lastBytes[1] || bytes[2] != lastBytes[2];
-        if ((truncatesToOne(trigger[i]) || (detect && changed)) && count < eventLimit)
+        if ((isTriggerTruncatingToOne(trigger[i]) || (detect && changed)) && count < eventLimit)
         {
             appendInOrder(out, makeMIDIEvent(bytes[0], bytes[1], bytes[2], 0), int32_t(i), int32_t(frames));
             ++count;

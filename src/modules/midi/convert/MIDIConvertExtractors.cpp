@@ -1,6 +1,7 @@
 #include "modules/midi/convert/MIDIConvertExtractors.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
@@ -74,7 +75,7 @@ void MIDICCExtractor::nameChannels()
 
 void MIDICCExtractor::handle(const MIDIEvent& event)
 {
-    if ((event.status & 0xF0) != 0xB0)
+    if (statusKind(event) != MIDIStatus::ControlChange)
         return;
     const uint8_t c = event.data1 & 0x7F;
     const uint8_t b = event.data2 & 0x7F;
@@ -125,7 +126,7 @@ void MIDICCExtractorMulti::nameChannels()
 
 void MIDICCExtractorMulti::handle(const MIDIEvent& event)
 {
-    if ((event.status & 0xF0) == 0xB0)
+    if (statusKind(event) == MIDIStatus::ControlChange)
         heldValues[event.data1 & 0x7F] = float(event.data2 & 0x7F) * kInverse127;
 }
 
@@ -153,7 +154,7 @@ void MIDIAftertouchExtractor::nameChannels()
 
 void MIDIAftertouchExtractor::handle(const MIDIEvent& event)
 {
-    if ((event.status & 0xF0) != 0xA0)
+    if (statusKind(event) != MIDIStatus::PolyPressure)
         return;
     heldNumber = event.data1 & 0x7F;
     heldValue = float(event.data2 & 0x7F) * kInverse127;
@@ -181,7 +182,7 @@ void MIDIChannelPressureExtractor::nameChannels()
 
 void MIDIChannelPressureExtractor::handle(const MIDIEvent& event)
 {
-    if ((event.status & 0xF0) == 0xD0)
+    if (statusKind(event) == MIDIStatus::ChannelPressure)
         heldValue = float(event.data1 & 0x7F) * kInverse127;
 }
 
@@ -206,7 +207,7 @@ void MIDIPitchbendExtractor::nameChannels()
 
 void MIDIPitchbendExtractor::handle(const MIDIEvent& event)
 {
-    if ((event.status & 0xF0) != 0xE0)
+    if (statusKind(event) != MIDIStatus::PitchBend)
         return;
     const int v = joinMidi14Bit(event.data1, event.data2);
     heldValue = v == 8191 || v == 8192 ? 0.0f : float(v) * kTwoOver16383 - 1.0f;
@@ -233,7 +234,7 @@ void MIDIProgramChangeExtractor::nameChannels()
 
 void MIDIProgramChangeExtractor::handle(const MIDIEvent& event)
 {
-    if ((event.status & 0xF0) == 0xC0)
+    if (statusKind(event) == MIDIStatus::ProgramChange)
         heldNumber = event.data1 & 0x7F;
 }
 

@@ -7,6 +7,7 @@
 // allocates (beyond a port's reserved room) nor locks.
 
 #include "foundation/MIDIEvent.h"
+#include "foundation/TriggerSample.h"
 #include "model/MIDIEventBuffer.h"
 #include "model/Trunel.h"
 
@@ -55,13 +56,6 @@ inline uint8_t dataByteOf(float normalized)
 inline uint8_t numberOf(float value)
 {
     return uint8_t(clampTo<int32_t>(truncateSample(value), 0, 127));
-}
-
-// The trigger of the creators and the note closer: trunc(x) == 1, so 1.0 up
-// to but not including 2.0.
-inline bool truncatesToOne(float value)
-{
-    return value >= 1.0f && value < 2.0f;
 }
 
 // The single-precision constant nearest to 1/127.

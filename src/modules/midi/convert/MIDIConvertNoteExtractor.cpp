@@ -1,6 +1,7 @@
 #include "modules/midi/convert/MIDIConvertNoteExtractor.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/MidiHelpers.h"
 #include "foundation/TextConversions.h"
 #include "model/Parameter.h"
@@ -289,16 +290,16 @@ void TrunelMIDIToFreqAmp::allNotesOff()
 
 void TrunelMIDIToFreqAmp::handle(const MIDIEvent& event)
 {
-    const int kind = event.status & 0xF0;
+    const int kind = statusKind(event);
     const int note = event.data1 & 0x7F;
     const int velocity = event.data2 & 0x7F;
-    if (kind == 0x90 && velocity > 0)
+    if (kind == MIDIStatus::NoteOn && velocity > 0)
         noteOn(note, velocity, event.detune);
-    else if (kind == 0x80 || kind == 0x90)
+    else if (kind == MIDIStatus::NoteOff || kind == MIDIStatus::NoteOn)
         noteOff(note);
-    else if (kind == 0xB0 && (note == 123 || note == 120))
+    else if (kind == MIDIStatus::ControlChange && (note == 123 || note == 120))
         allNotesOff();
-    else if (kind == 0xE0)
+    else if (kind == MIDIStatus::PitchBend)
     {
         const int v = joinMidi14Bit(event.data1, event.data2);
         bendFactor = std::exp2(float(v - 8192) * 0.0001220703125f *

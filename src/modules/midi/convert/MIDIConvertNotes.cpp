@@ -2,6 +2,8 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
@@ -94,7 +96,7 @@ void TrunelMIDINoteCreator::process()
     {
         if (sounding == 0)
         {
-            if (gate[i] == 1.0f && startNote(frequency[i], amplitude[i], i, frames))
+            if (isTriggerExactlyOne(gate[i]) && startNote(frequency[i], amplitude[i], i, frames))
                 sounding = 1;
         }
         else if (gate[i] == 0.0f)
@@ -102,7 +104,7 @@ void TrunelMIDINoteCreator::process()
             appendInOrder(out, noteMessage(currentNote, 0, currentCents), i, frames);
             sounding = 0;
         }
-        else if (trigger[i] == 1.0f)
+        else if (isTriggerExactlyOne(trigger[i]))
         {
             // The release one frame before the new note, which stays at 1 on frame 0.
             appendInOrder(out, noteMessage(currentNote, 0, currentCents), i == 0 ? 0 : i - 1, frames);
@@ -166,9 +168,9 @@ void MIDINoteCreator2::process()
     MIDIEventBuffer& out = getMIDIOut(0);
     for (int32_t i = 0; i < frames; ++i)
     {
-        const bool on = noteOn[i] == 1.0f;
+        const bool on = isTriggerExactlyOne(noteOn[i]);
         int note = 0;
-        if ((!on && noteOff[i] != 1.0f) || !noteOfFrequency(frequency[i], note))
+        if ((!on && !isTriggerExactlyOne(noteOff[i])) || !noteOfFrequency(frequency[i], note))
             continue;
         const float detune = cents ? centsOfFrequency(frequency[i], note) : 0.0f;
         appendInOrder(out, noteMessage(note, on ? velocityOfAmplitude(amplitude[i]) : 0, detune), i, frames);
@@ -210,10 +212,10 @@ void MIDINoteExtractor2::process()
         if (slice.hasEvent)
         {
             const MIDIEvent& event = slice.event;
-            const int kind = event.status & 0xF0;
-            if (kind != 0x90 && kind != 0x80)
+            const int kind = statusKind(event);
+            if (kind != MIDIStatus::NoteOn && kind != MIDIStatus::NoteOff)
                 continue;
-            heldAmplitude = kind == 0x80 ? 0.0f : float(event.data2 & 0x7F) * kInverse127;
+            heldAmplitude = kind == MIDIStatus::NoteOff ? 0.0f : float(event.data2 & 0x7F) * kInverse127;
             heldFrequency = frequencyOfNote(event.data1 & 0x7F, event.detune);
             if (heldAmplitude != 0.0f)
                 noteOnPulse = 1.0f;

@@ -1,6 +1,7 @@
 #include "modules/midi/convert/MIDIConvertToValue.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
 
@@ -99,7 +100,7 @@ void MIDIToValue::postDSPInfoChanged()
 
 void MIDIToValue::learnFrom(const MIDIEvent& event)
 {
-    const bool notes = (event.status & 0xF0) == 0x90;
+    const bool notes = statusKind(event) == MIDIStatus::NoteOn;
     const int controller = event.data1 & 0x7F;
     const int learnedChannel = event.status & 0x0F;
     useNotes.store(notes, std::memory_order_relaxed);
@@ -161,8 +162,8 @@ void MIDIToValue::process()
 
     for (const MIDIEvent& event : getMIDIIn(0))
     {
-        const int kind = event.status & 0xF0;
-        if (kind != 0xB0 && kind != 0x90)
+        const int kind = statusKind(event);
+        if (kind != MIDIStatus::ControlChange && kind != MIDIStatus::NoteOn)
             continue;
         if (learn.load(std::memory_order_relaxed))
             learnFrom(event);
@@ -171,13 +172,14 @@ void MIDIToValue::process()
         float value = 0.0f;
         if (useNotes.load(std::memory_order_relaxed))
         {
-            if (kind != 0x90 || (event.data2 & 0x7F) == 0)
+            if (kind != MIDIStatus::NoteOn || (event.data2 & 0x7F) == 0)
                 continue;
             value = float(event.data1 & 0x7F) * (1.0f / 127.0f);
         }
         else
         {
-            if (kind != 0xB0 || (event.data1 & 0x7F) != ccNumber.load(std::memory_order_relaxed))
+            if (kind != MIDIStatus::ControlChange ||
+                (event.data1 & 0x7F) != ccNumber.load(std::memory_order_relaxed))
                 continue;
             value = float(event.data2 & 0x7F) * (1.0f / 127.0f);
         }

@@ -1,6 +1,8 @@
 #include "modules/midi/convert/MIDIConvertWatchers.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
+#include "foundation/TriggerSample.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
 
 #include <algorithm>
@@ -117,7 +119,7 @@ void MIDINoteCloser::process()
     for (int32_t j = 0; j < frames; ++j)
     {
         passUpTo(j);
-        if (truncatesToOne(trigger[j]) && !empty())
+        if (isTriggerTruncatingToOne(trigger[j]) && !empty())
             releaseAll(out, j);
     }
     passUpTo(INT32_MAX);
@@ -171,7 +173,7 @@ void MIDITimeDelta::process()
     {
         if (slice.hasEvent)
         {
-            if ((slice.event.status & 0xF0) == 0xF0)
+            if (statusKind(slice.event) == MIDIStatus::System)
                 continue;
             if (waitingForFirst)
                 waitingForFirst = false;
@@ -220,10 +222,11 @@ void MIDIVoiceCounter::process()
         if (slice.hasEvent)
         {
             const MIDIEvent& event = slice.event;
-            const int kind = event.status & 0xF0;
-            if (kind == 0x90 || kind == 0x80)
+            const int kind = statusKind(event);
+            if (kind == MIDIStatus::NoteOn || kind == MIDIStatus::NoteOff)
                 voiceSets.trackEvent(event);
-            else if (kind == 0xB0 && ((event.data1 & 0x7F) == 123 || (event.data1 & 0x7F) == 120))
+            else if (kind == MIDIStatus::ControlChange &&
+                     ((event.data1 & 0x7F) == 123 || (event.data1 & 0x7F) == 120))
                 voiceSets.clearChannel(event.status & 0x0F);
             else
                 continue;

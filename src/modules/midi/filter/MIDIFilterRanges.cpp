@@ -1,6 +1,7 @@
 #include "modules/midi/filter/MIDIFilterRanges.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/MidiHelpers.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
@@ -52,14 +53,9 @@ void MIDIRangeFilter::parameterUpdate(int32_t id, Parameter* parameter)
 namespace
 {
 
-constexpr int kindOf(const MIDIEvent& event)
+bool isNote(const MIDIEvent& event)
 {
-    return event.status >> 4;
-}
-
-constexpr bool isNote(const MIDIEvent& event)
-{
-    return kindOf(event) == 0x8 || kindOf(event) == 0x9;
+    return statusKind(event) == MIDIStatus::NoteOff || statusKind(event) == MIDIStatus::NoteOn;
 }
 
 } // namespace
@@ -68,7 +64,9 @@ MIDICCValueFilter::MIDICCValueFilter() : MIDIRangeFilter("CC Value Filter", 127)
 
 void MIDICCValueFilter::process()
 {
-    route([](const MIDIEvent& e) { return kindOf(e) == 0xB ? e.data2 & 0x7F : kOtherKind; }, OutputRejected);
+    route([](const MIDIEvent& e)
+          { return statusKind(e) == MIDIStatus::ControlChange ? e.data2 & 0x7F : kOtherKind; },
+          OutputRejected);
 }
 
 MIDIAftertouchPressureFilter::MIDIAftertouchPressureFilter()
@@ -78,7 +76,9 @@ MIDIAftertouchPressureFilter::MIDIAftertouchPressureFilter()
 
 void MIDIAftertouchPressureFilter::process()
 {
-    route([](const MIDIEvent& e) { return kindOf(e) == 0xA ? e.data2 & 0x7F : kOtherKind; }, OutputRejected);
+    route([](const MIDIEvent& e)
+          { return statusKind(e) == MIDIStatus::PolyPressure ? e.data2 & 0x7F : kOtherKind; },
+          OutputRejected);
 }
 
 MIDIChannelPressurePressureFilter::MIDIChannelPressurePressureFilter()
@@ -88,7 +88,9 @@ MIDIChannelPressurePressureFilter::MIDIChannelPressurePressureFilter()
 
 void MIDIChannelPressurePressureFilter::process()
 {
-    route([](const MIDIEvent& e) { return kindOf(e) == 0xD ? e.data1 & 0x7F : kOtherKind; }, OutputRejected);
+    route([](const MIDIEvent& e)
+          { return statusKind(e) == MIDIStatus::ChannelPressure ? e.data1 & 0x7F : kOtherKind; },
+          OutputRejected);
 }
 
 MIDINoteVelocityFilter::MIDINoteVelocityFilter() : MIDIRangeFilter("Note Velocity Filter", 127) {}
@@ -102,7 +104,8 @@ MIDIPitchbendValueFilter::MIDIPitchbendValueFilter() : MIDIRangeFilter("Pitchben
 
 void MIDIPitchbendValueFilter::process()
 {
-    route([](const MIDIEvent& e) { return kindOf(e) == 0xE ? joinMidi14Bit(e.data1, e.data2) : kOtherKind; },
+    route([](const MIDIEvent& e)
+          { return statusKind(e) == MIDIStatus::PitchBend ? joinMidi14Bit(e.data1, e.data2) : kOtherKind; },
           OutputRejected);
 }
 

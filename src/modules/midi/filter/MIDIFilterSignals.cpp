@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/MidiHelpers.h"
+#include "foundation/TriggerSample.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
 
@@ -93,7 +94,7 @@ void MIDIGate::process()
                             [&](const MIDIEvent& event)
                             {
                                 const float s = midievents::sampleAt(gate, event.frame, blockSize);
-                                return s == 1.0f || std::isnan(s);
+                                return isTriggerOneOrNaN(s);
                             });
 }
 

@@ -1,6 +1,7 @@
 #include "modules/midi/filter/MIDIFilterSwitchTables.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
 #include "model/EditorHost.h"
 #include "model/MIDIParamsSource.h"
@@ -108,18 +109,14 @@ std::string pressureName(int32_t k)
     return formatted("%s %d", translate("Channel Pressure").c_str(), k + 1);
 }
 
-constexpr int switchKindOf(const MIDIEvent& event)
-{
-    return event.status >> 4;
-}
-
 } // namespace
 
 MIDICCFilter::MIDICCFilter() : MIDISwitchTableFilter("CC Filter", 128, false, controllerName) {}
 
 void MIDICCFilter::process()
 {
-    route([](const MIDIEvent& e) { return switchKindOf(e) == 0xB ? e.data1 & 0x7F : kPass; });
+    route([](const MIDIEvent& e)
+          { return statusKind(e) == MIDIStatus::ControlChange ? e.data1 & 0x7F : kPass; });
 }
 
 MIDIAftertouchFilter::MIDIAftertouchFilter()
@@ -129,7 +126,8 @@ MIDIAftertouchFilter::MIDIAftertouchFilter()
 
 void MIDIAftertouchFilter::process()
 {
-    route([](const MIDIEvent& e) { return switchKindOf(e) == 0xA ? e.data1 & 0x7F : kPass; });
+    route([](const MIDIEvent& e)
+          { return statusKind(e) == MIDIStatus::PolyPressure ? e.data1 & 0x7F : kPass; });
 }
 
 MIDIPCFilter::MIDIPCFilter() : MIDISwitchTableFilter("PC Filter", 128, false, programName) {}
@@ -139,7 +137,7 @@ void MIDIPCFilter::process()
     route(
         [](const MIDIEvent& e)
         {
-            if (switchKindOf(e) != 0xC)
+            if (statusKind(e) != MIDIStatus::ProgramChange)
                 return kPass;
             return e.data1 > 127 ? kReject : int(e.data1);
         });
@@ -149,8 +147,13 @@ MIDINoteFilter::MIDINoteFilter() : MIDISwitchTableFilter("Note Filter", 128, fal
 
 void MIDINoteFilter::process()
 {
-    route([](const MIDIEvent& e)
-          { return switchKindOf(e) == 0x8 || switchKindOf(e) == 0x9 ? e.data1 & 0x7F : kPass; });
+    route(
+        [](const MIDIEvent& e)
+        {
+            return statusKind(e) == MIDIStatus::NoteOff || statusKind(e) == MIDIStatus::NoteOn
+                       ? e.data1 & 0x7F
+                       : kPass;
+        });
 }
 
 MIDIChannelFilter::MIDIChannelFilter() : MIDISwitchTableFilter("Channel Filter", 16, true, channelName) {}
@@ -170,7 +173,7 @@ void MIDIChannelPressureFilter::process()
     route(
         [](const MIDIEvent& e)
         {
-            if (switchKindOf(e) != 0xD)
+            if (statusKind(e) != MIDIStatus::ChannelPressure)
                 return kPass;
             const int amount = e.data1 & 0x7F;
             return amount < 16 ? amount : kReject;

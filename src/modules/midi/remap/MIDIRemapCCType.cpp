@@ -1,5 +1,6 @@
 #include "modules/midi/remap/MIDIRemapCCType.h"
 
+#include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 
 #include <algorithm>
@@ -104,7 +105,7 @@ void MIDICCTypeRemapper::process()
     for (const MIDIEvent& event : readMIDIIn(0))
     {
         lastEvent = event;
-        if ((event.status & 0xF0) != 0xB0)
+        if (statusKind(event) != MIDIStatus::ControlChange)
             continue;
         if (from < Absolute || from > MSB)
         {

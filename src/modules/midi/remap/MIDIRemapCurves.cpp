@@ -1,5 +1,6 @@
 #include "modules/midi/remap/MIDIRemapCurves.h"
 
+#include "foundation/MIDIEvent.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 
@@ -66,7 +67,7 @@ MIDICCValueRemapper::MIDICCValueRemapper() : MIDICurveRemapper("Value", false)
 
 void MIDICCValueRemapper::process()
 {
-    reshape([](const MIDIEvent& event) { return (event.status & 0xF0) == 0xB0; });
+    reshape([](const MIDIEvent& event) { return statusKind(event) == MIDIStatus::ControlChange; });
 }
 
 MIDINoteVelocityRemapper::MIDINoteVelocityRemapper(int32_t remapMode)
@@ -80,9 +81,10 @@ MIDINoteVelocityRemapper::MIDINoteVelocityRemapper(int32_t remapMode)
 void MIDINoteVelocityRemapper::process()
 {
     if (mode == 1)
-        reshape([](const MIDIEvent& event) { return (event.status & 0xF0) == 0x80; });
+        reshape([](const MIDIEvent& event) { return statusKind(event) == MIDIStatus::NoteOff; });
     else
-        reshape([](const MIDIEvent& event) { return (event.status & 0xF0) == 0x90 && event.data2 != 0; });
+        reshape([](const MIDIEvent& event)
+                { return statusKind(event) == MIDIStatus::NoteOn && event.data2 != 0; });
 }
 
 } // namespace zentor

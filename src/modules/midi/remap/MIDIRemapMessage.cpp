@@ -1,6 +1,7 @@
 #include "modules/midi/remap/MIDIRemapMessage.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
@@ -121,22 +122,22 @@ void MIDIMessageRemapper::process()
     {
         if (event.status < 0x80 || event.status >= 0xF0)
             continue;
-        switch (event.status & 0xF0)
+        switch (statusKind(event))
         {
-        case 0x80:
-        case 0x90:
+        case MIDIStatus::NoteOff:
+        case MIDIStatus::NoteOn:
             remapPair(block, event, modes[ParameterNote].load(std::memory_order_relaxed), 0x90);
             break;
-        case 0xA0:
+        case MIDIStatus::PolyPressure:
             remapPair(block, event, modes[ParameterAftertouch].load(std::memory_order_relaxed), 0xA0);
             break;
-        case 0xB0:
+        case MIDIStatus::ControlChange:
             remapPair(block, event, modes[ParameterCC].load(std::memory_order_relaxed), 0xB0);
             break;
-        case 0xC0:
+        case MIDIStatus::ProgramChange:
             remapProgramChange(block, event, modes[ParameterProgramChange].load(std::memory_order_relaxed));
             break;
-        case 0xD0:
+        case MIDIStatus::ChannelPressure:
             remapChannelPressure(block, event,
                                  modes[ParameterChannelPressure].load(std::memory_order_relaxed));
             break;
@@ -155,9 +156,10 @@ void MIDIMessageRemapper::remapPair(Block& block, const MIDIEvent& event, int32_
     const uint8_t channel = uint8_t(event.status & 0x0F);
     const int32_t t = event.frame;
     const int32_t n = event.data1 & 0x7F;
-    const int32_t v = (event.status & 0xF0) == 0x80 ? 0 : event.data2 & 0x7F;
-    const bool passes = (mode == PairToNote && kind == 0x90) || (mode == PairToCC && kind == 0xB0) ||
-                        (mode == PairToAftertouch && kind == 0xA0);
+    const int32_t v = statusKind(event) == MIDIStatus::NoteOff ? 0 : event.data2 & 0x7F;
+    const bool passes = (mode == PairToNote && kind == MIDIStatus::NoteOn) ||
+                        (mode == PairToCC && kind == MIDIStatus::ControlChange) ||
+                        (mode == PairToAftertouch && kind == MIDIStatus::PolyPressure);
     if (passes)
     {
         block.out.push_back(event);
@@ -187,7 +189,7 @@ void MIDIMessageRemapper::remapPair(Block& block, const MIDIEvent& event, int32_
         block.add(uint8_t(0xD0 | channel), mode == PairNumberToChannelPressure ? n : v, 0, t);
         break;
     case PairSwapped:
-        if (kind == 0x90)
+        if (kind == MIDIStatus::NoteOn)
             block.retrigger(channel, v, n, t);
         else
             block.add(uint8_t(kind | channel), v, n, t);

@@ -1,4 +1,5 @@
 #include "modules/midi/remap/MIDIRemapNoteOffOn.h"
+#include "foundation/MIDIEvent.h"
 
 namespace zentor
 {
@@ -19,18 +20,18 @@ void MIDINoteOffToNoteOn::process()
     {
         out.push_back(event);
         MIDIEvent& copy = out.back();
-        const uint8_t kind = event.status & 0xF0;
+        const uint8_t kind = statusKind(event);
         const uint8_t channel = event.status & 0x0F;
         if (mode == 0)
         {
-            if (kind == 0x80 || (kind == 0x90 && event.data2 == 0))
+            if (kind == MIDIStatus::NoteOff || (kind == MIDIStatus::NoteOn && event.data2 == 0))
             {
                 copy.status = uint8_t(0x90 | channel);
                 if (copy.data2 == 0)
                     copy.data2 = 1;
             }
         }
-        else if (kind == 0x90 && event.data2 != 0)
+        else if (kind == MIDIStatus::NoteOn && event.data2 != 0)
             copy.status = uint8_t(0x80 | channel);
     }
 }

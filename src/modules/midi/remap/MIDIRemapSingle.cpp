@@ -2,6 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
 
@@ -73,7 +74,7 @@ void MIDICCRemapper::process()
 {
     const uint8_t controller = uint8_t(target.load(std::memory_order_relaxed));
     for (MIDIEvent& event : copyInput())
-        if ((event.status & 0xF0) == 0xB0)
+        if (statusKind(event) == MIDIStatus::ControlChange)
             event.data1 = controller;
 }
 

@@ -1,5 +1,6 @@
 #include "modules/midi/remap/MIDIRemapTables.h"
 
+#include "foundation/MIDIEvent.h"
 #include "model/EditorHost.h"
 #include "model/Parameter.h"
 
@@ -84,7 +85,7 @@ void MIDITableRemapper::process()
     for (const MIDIEvent& event : in)
     {
         out.push_back(event);
-        const uint8_t high = event.status & 0xF0;
+        const uint8_t high = statusKind(event);
         if ((high == kind || high == otherKind) && event.data1 < entries)
             out.back().data1 = table[event.data1].load(std::memory_order_relaxed);
     }

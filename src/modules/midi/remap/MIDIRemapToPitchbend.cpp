@@ -1,5 +1,6 @@
 #include "modules/midi/remap/MIDIRemapToPitchbend.h"
 
+#include "foundation/MIDIEvent.h"
 #include "foundation/MidiHelpers.h"
 #include "model/Parameter.h"
 
@@ -54,24 +55,24 @@ void MIDIMessageRemapperToPitchbend::process()
     for (const MIDIEvent& event : readMIDIIn(0))
     {
         int32_t y = -1;
-        switch (event.status & 0xF0)
+        switch (statusKind(event))
         {
-        case 0x80:
-        case 0x90:
+        case MIDIStatus::NoteOff:
+        case MIDIStatus::NoteOn:
             y = from == SourceNoteNumber ? event.data1 : from == SourceNoteVelocity ? event.data2 : -1;
             break;
-        case 0xA0:
+        case MIDIStatus::PolyPressure:
             y = from == SourceAftertouchNumber  ? event.data1
                 : from == SourceAftertouchValue ? event.data2
                                                 : -1;
             break;
-        case 0xB0:
+        case MIDIStatus::ControlChange:
             y = from == SourceCCNumber ? event.data1 : from == SourceCCValue ? event.data2 : -1;
             break;
-        case 0xC0:
+        case MIDIStatus::ProgramChange:
             y = from == SourceProgramChange ? event.data1 : -1;
             break;
-        case 0xD0:
+        case MIDIStatus::ChannelPressure:
             y = from == SourceChannelPressure ? event.data1 : -1;
             break;
         default:

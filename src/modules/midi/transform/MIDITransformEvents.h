@@ -15,11 +15,6 @@ namespace zentor::miditransform
 
 using midievents::sampleAt;
 
-inline int kindOf(const MIDIEvent& event)
-{
-    return event.status & 0xF0;
-}
-
 // The room of an output port for what one block passes through it (a whole
 // input list), besides the events (releases) a transformer makes itself.
 constexpr size_t kPassRoom = Trunel::kMIDIInputRoom;

@@ -1,6 +1,7 @@
 #include "modules/midi/transform/MIDITransformKeySwitch.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
@@ -186,7 +187,7 @@ void MIDIKeySwitch::process()
     for (const MIDIEvent& event : getMIDIIn(0))
     {
         const int n = event.data1 & 0x7F;
-        const int high = kindOf(event);
+        const int high = statusKind(event);
         const uint8_t current = uint8_t(currentChannel);
         if (high == 0xF0)
             continue;
@@ -204,7 +205,7 @@ void MIDIKeySwitch::process()
             out.push_back(copy);
             continue;
         }
-        if (high == 0xB0 && pedals && n == 64)
+        if (high == MIDIStatus::ControlChange && pedals && n == 64)
         {
             const uint16_t bit = uint16_t(1u << current);
             if ((event.data2 & 0x7F) >= 64)

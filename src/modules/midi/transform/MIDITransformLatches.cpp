@@ -1,5 +1,6 @@
 #include "modules/midi/transform/MIDITransformLatches.h"
 
+#include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
 
@@ -50,7 +51,7 @@ void MIDINoteLatch::process()
             }
             out.push_back(copy);
         }
-        else if (kindOf(event) == 0xB0 && n == 123)
+        else if (statusKind(event) == MIDIStatus::ControlChange && n == 123)
         {
             for (int k = 0; k < 128; ++k)
                 if (latched[k])
@@ -107,7 +108,7 @@ void MIDICCLatch::process()
             }
     for (const MIDIEvent& event : getMIDIIn(0))
     {
-        if (kindOf(event) != 0xB0 || event.data2 != 127)
+        if (statusKind(event) != MIDIStatus::ControlChange || event.data2 != 127)
             continue;
         const int n = event.data1 & 0x7F;
         MIDIEvent copy = event;

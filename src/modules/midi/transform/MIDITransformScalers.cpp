@@ -1,5 +1,6 @@
 #include "modules/midi/transform/MIDITransformScalers.h"
 
+#include "foundation/MIDIEvent.h"
 #include "foundation/Random.h"
 #include "model/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
@@ -75,7 +76,7 @@ void MIDICCValueScaler::process()
     for (const MIDIEvent& event : getMIDIIn(0))
     {
         MIDIEvent copy = event;
-        if (kindOf(event) == 0xB0)
+        if (statusKind(event) == MIDIStatus::ControlChange)
             copy.data2 = uint8_t(std::min(int32_t(scaled(event.data2 & 0x7F, span, r.base)), 127));
         out.push_back(copy);
     }

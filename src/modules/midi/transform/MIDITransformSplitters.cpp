@@ -1,6 +1,7 @@
 #include "modules/midi/transform/MIDITransformSplitters.h"
 
 #include "foundation/LookupTables.h"
+#include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
 
@@ -35,7 +36,7 @@ void MIDICCSplitter::nameChannels()
 void MIDICCSplitter::process()
 {
     for (const MIDIEvent& event : getMIDIIn(0))
-        if (kindOf(event) == 0xB0)
+        if (statusKind(event) == MIDIStatus::ControlChange)
             getMIDIOut(event.data1 & 0x7F).push_back(event);
 }
 
@@ -61,7 +62,7 @@ void MIDINoteSplitter::nameChannels()
 void MIDINoteSplitter::process()
 {
     for (const MIDIEvent& event : getMIDIIn(0))
-        if (kindOf(event) == 0x90 || kindOf(event) == 0x80)
+        if (statusKind(event) == MIDIStatus::NoteOn || statusKind(event) == MIDIStatus::NoteOff)
             getMIDIOut(event.data1 & 0x7F).push_back(event);
 }
 
@@ -166,7 +167,7 @@ void MIDISplitter::byProgramChange(const MIDIEvent& event)
 {
     const bool pedals = closeSustain.load(std::memory_order_acquire);
     MIDIEventBuffer& current = getMIDIOut(currentOutput);
-    if (kindOf(event) == 0xC0 && (event.data1 & 0x7F) <= 15)
+    if (statusKind(event) == MIDIStatus::ProgramChange && (event.data1 & 0x7F) <= 15)
     {
         const uint8_t channel = uint8_t(event.status & 0x0F);
         if (closeNotes.load(std::memory_order_acquire))
@@ -187,7 +188,7 @@ void MIDISplitter::byProgramChange(const MIDIEvent& event)
         currentOutput = event.data1 & 0x7F;
         return;
     }
-    if (pedals && kindOf(event) == 0xB0 && (event.data1 & 0x7F) == 64)
+    if (pedals && statusKind(event) == MIDIStatus::ControlChange && (event.data1 & 0x7F) == 64)
     {
         const uint16_t bit = uint16_t(1u << (event.status & 0x0F));
         if ((event.data2 & 0x7F) >= 64)
@@ -202,7 +203,7 @@ void MIDISplitter::byProgramChange(const MIDIEvent& event)
 void MIDISplitter::byNote(const MIDIEvent& event)
 {
     const int n = event.data1 & 0x7F;
-    const int high = kindOf(event);
+    const int high = statusKind(event);
     if (isSoundingNoteOn(event))
     {
         int v = noteOutput[n];

@@ -1,6 +1,7 @@
 #include "modules/midi/transform/MIDITransformTransposers.h"
 
 #include "engine_records/DSPInfo.h"
+#include "foundation/MIDIEvent.h"
 #include "model/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
 
@@ -243,7 +244,7 @@ void MIDIMessageTransposerBase::process()
 
     for (const MIDIEvent& event : in)
     {
-        if (kindOf(event) != layout.kind)
+        if (statusKind(event) != layout.kind)
         {
             out.push_back(event);
             continue;

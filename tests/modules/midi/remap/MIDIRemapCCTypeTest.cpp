@@ -2,7 +2,7 @@
 // relative encodings, the running value and a user change of it.
 
 #include "modules/midi/remap/MIDIRemapCCType.h"
-#include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 
 #include <gtest/gtest.h>
 

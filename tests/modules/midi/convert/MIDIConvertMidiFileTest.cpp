@@ -4,8 +4,8 @@
 // of format-0 files and fed to the extractors and watchers.
 
 #include "MIDIConvertTestSupport.h"
-#include "MIDIFileReader.h"
 #include "foundation/LookupTables.h"
+#include "modules/midi/MIDIFileReader.h"
 #include "modules/midi/convert/MIDIConvertNoteExtractor.h"
 #include "support/BuildPaths.h"
 #include "support/ModuleBench.h"

@@ -3,8 +3,8 @@
 
 #include "modules/midi/remap/MIDIRemapTables.h"
 #include "model/Parameter.h"
-#include "modules/midi/MIDIRemapTestSupport.h"
 #include "modules/midi/remap/MIDIRemapBase.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 #include "support/PatchRoundTrip.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "modules/midi/filter/MIDIFilterSignals.h"
 #include "engine_records/DSPInfo.h"
-#include "modules/midi/MIDIFilterTestStreams.h"
+#include "modules/midi/filter/MIDIFilterTestStreams.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The MIDI remapper family: its registry rows, what each type declares, and
 // fresh remappers on a random stream.
 
-#include "modules/midi/MIDIRemapTestSupport.h"
 #include "modules/midi/remap/MIDIRemapModules.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 #include "support/AskedPanel.h"
 #include "support/BuiltinFamilyCheck.h"
 

@@ -1,6 +1,6 @@
 // The note-off and note-on converters.
 
-#include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 
 #include <gtest/gtest.h>
 

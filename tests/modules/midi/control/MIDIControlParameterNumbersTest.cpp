@@ -7,7 +7,7 @@
 #include "support/ModuleBench.h"
 
 #include "MIDIControlTestSupport.h"
-#include "MIDIFileReader.h"
+#include "modules/midi/MIDIFileReader.h"
 #include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>

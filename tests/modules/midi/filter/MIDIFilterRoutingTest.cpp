@@ -4,10 +4,10 @@
 // and modes changed from a second thread while blocks run.
 
 #include "foundation/MidiHelpers.h"
-#include "modules/midi/MIDIFilterTestStreams.h"
 #include "modules/midi/filter/MIDIFilterDynamic.h"
 #include "modules/midi/filter/MIDIFilterMessageKinds.h"
 #include "modules/midi/filter/MIDIFilterSwitchTables.h"
+#include "modules/midi/filter/MIDIFilterTestStreams.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

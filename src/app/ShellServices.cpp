@@ -1,6 +1,5 @@
-// The stand-ins of the services that start-up and shut-down reach before
-// their subsystems exist. Each logs what its subsystem will log at the same
-// step, so the log of a run already shows the whole order.
+// The program's services that start-up and shut-down reach in their fixed
+// order (app/TrunelApp.cpp).
 
 #include "app/ShellServices.h"
 
@@ -13,6 +12,7 @@
 #include "media/KormFactory.h"
 #include "media/MediaPool.h"
 #include "media/Streamer.h"
+#include "platform/library/VSTDLLCache.h"
 
 #include <atomic>
 
@@ -48,23 +48,30 @@ public:
 };
 
 // The HID manager, made by the first HID-to-MIDI module.
-class HIDOfToday : public HIDManagerService
+class HIDManagerSingleton : public HIDManagerService
 {
 public:
     void close() override { Singleton<ZHIDManager>::destroy(); }
 };
 
-class PoolOfToday : public MediaPoolService
+class MediaPoolSingleton : public MediaPoolService
 {
 public:
     void buildFileTypeList() override { Singleton<MediaPool>::instance().buildFileTypeList(); }
     void close() override { Singleton<MediaPool>::destroy(); }
 };
 
-class StandInPluginCache : public PluginCacheService
+// The VST 2 and module plug-in libraries: a library still held when every
+// module is gone is unloaded here.
+class VSTLibraryCache : public PluginCacheService
 {
 public:
-    void close() override {}
+    void close() override
+    {
+        const int held = platform::VSTDLLCache::instance().closeAll();
+        if (held > 0)
+            logInfoLine() << "VSTDLLCache: " << held << " libraries still held, unloaded";
+    }
 };
 
 // The audio-file library front, both libraries bound at run time.
@@ -80,15 +87,15 @@ public:
 
 } // namespace
 
-ShellServices makeStandInShellServices()
+ShellServices makeProgramShellServices()
 {
     ShellServices services;
     services.streamer = std::make_unique<StreamerService>();
     services.osc = makeOSCService();
     services.mixer = makeReWireMixerService();
-    services.hid = std::make_unique<HIDOfToday>();
-    services.mediaPool = std::make_unique<PoolOfToday>();
-    services.pluginCache = std::make_unique<StandInPluginCache>();
+    services.hid = std::make_unique<HIDManagerSingleton>();
+    services.mediaPool = std::make_unique<MediaPoolSingleton>();
+    services.pluginCache = std::make_unique<VSTLibraryCache>();
     services.audioFiles = std::make_unique<AudioFileFront>();
     return services;
 }

@@ -2,7 +2,7 @@
 // drawn curve.
 
 #include "modules/midi/remap/MIDIRemapCurves.h"
-#include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "modules/midi/remap/MIDIRemapMessage.h"
 #include "model/MIDISlice.h"
-#include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

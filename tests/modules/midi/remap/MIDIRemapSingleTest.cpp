@@ -3,7 +3,7 @@
 
 #include "modules/midi/remap/MIDIRemapSingle.h"
 #include "engine_records/DSPInfo.h"
-#include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 #include "support/RecordingContext.h"
 #include "support/TestModules.h"
 

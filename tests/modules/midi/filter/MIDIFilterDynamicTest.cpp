@@ -3,7 +3,7 @@
 // MIDI file written with mido, and a list of held notes whose room is fixed.
 
 #include "modules/midi/filter/MIDIFilterDynamic.h"
-#include "modules/midi/MIDIFilterTestStreams.h"
+#include "modules/midi/filter/MIDIFilterTestStreams.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

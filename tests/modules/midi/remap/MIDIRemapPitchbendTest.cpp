@@ -1,6 +1,6 @@
 // Message to pitchbend: one byte of one kind through a table of bends.
 
-#include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 #include "modules/midi/remap/MIDIRemapToPitchbend.h"
 
 #include <gtest/gtest.h>

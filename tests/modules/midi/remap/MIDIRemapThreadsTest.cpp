@@ -2,7 +2,7 @@
 // run: every event comes out mapped by one whole entry, old or new.
 
 #include "model/Parameter.h"
-#include "modules/midi/MIDIRemapTestSupport.h"
+#include "modules/midi/remap/MIDIRemapTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -211,6 +211,7 @@ GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* pare
 
     Bind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
     Bind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
+    Bind(wxEVT_SIZE, &GUIContainer::onSize, this, EditorWindowId::Frame);
     Bind(wxEVT_CHOICE, &GUIContainer::onPresetCommand, this, EditorWindowId::PresetChoice);
     Bind(wxEVT_CHOICE, &GUIContainer::onModuleBarCommand, this, EditorWindowId::ModeChoice);
     Bind(wxEVT_CHOICE, &GUIContainer::onModuleBarCommand, this, EditorWindowId::SyncChoice);
@@ -456,6 +457,7 @@ void GUIContainer::shutDown()
         context->removeGuiIdleListener(this);
     Unbind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
     Unbind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
+    Unbind(wxEVT_SIZE, &GUIContainer::onSize, this, EditorWindowId::Frame);
     if (auto* window = dynamic_cast<wxWindow*>(panel))
     {
         viewport->GetSizer()->Detach(window);
@@ -576,6 +578,7 @@ void GUIContainer::setShown(bool show)
 {
     if (panel)
         panel->windowShown(show);
+    const bool appearing = show && !IsShown();
     Show(show);
     if (show)
     {
@@ -583,6 +586,11 @@ void GUIContainer::setShown(bool show)
         SetFocus();
     }
     shown = show;
+    if (appearing && viewport)
+    {
+        settling = true;
+        CallAfter(&GUIContainer::settlePanelArea);
+    }
 }
 
 void GUIContainer::onGuiIdle(double elapsedMs)
@@ -1146,6 +1154,28 @@ void GUIContainer::onMove(wxMoveEvent& event)
     rect.y = float(position.y);
     module.setWindowRect(rect);
     event.Skip();
+}
+
+void GUIContainer::onSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The window manager's first configure of the shown window.
+    if (settling && IsShownOnScreen())
+    {
+        settling = false;
+        CallAfter(&GUIContainer::settlePanelArea);
+    }
+}
+
+void GUIContainer::settlePanelArea()
+{
+    if (closing || !viewport || !IsShownOnScreen())
+        return;
+    const wxPoint start = viewport->GetViewStart();
+    viewport->Hide();
+    viewport->Show();
+    Layout();
+    viewport->Scroll(start);
 }
 
 // --- The host ---

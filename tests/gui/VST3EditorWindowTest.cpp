@@ -6,6 +6,7 @@
 // Save's proposed name, Load's folder, and a learned link's status text.
 
 #include "app/VST3EditorWindows.h"
+#include "gui/plugins/PluginEditorFrame.h"
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
@@ -164,6 +165,7 @@ TEST_F(VST3EditorWindow, TheViewIsEmbeddedInThePanelAndTheWindowFollowsItsSize)
         {"its own size", "300 200", nullptr, 300, 200},
         {"0 x 0", "0 0", nullptr, 200, 200},
         {"a growth on attach", "300 200", "320 240", 320, 240},
+        {"narrower than the bars", "120 100", nullptr, 120, 100},
     };
     for (const auto& row : rows)
     {
@@ -177,8 +179,17 @@ TEST_F(VST3EditorWindow, TheViewIsEmbeddedInThePanelAndTheWindowFollowsItsSize)
         test::pumpUntil([&] { return window->IsShown(); });
         test::settle();
         EXPECT_EQ(window->viewPanel()->GetSize(), wxSize(row.width, row.height));
-        EXPECT_EQ(window->GetClientSize(), wxSize(row.width, row.height + window->barsHeight()));
+        EXPECT_EQ(window->GetClientSize(),
+                  wxSize(std::max(row.width, window->barsWidth()), row.height + window->barsHeight()));
         EXPECT_EQ(window->GetTitle(), wxString::FromUTF8(m.module->getName()));
+        // The upper bar's last buttons inside the window.
+        for (int id : {PluginEditorId::Random, PluginEditorId::Mutate})
+        {
+            wxWindow* button = window->FindWindow(id);
+            ASSERT_NE(button, nullptr);
+            const wxRect shown(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+            EXPECT_TRUE(shown.Contains(button->GetScreenRect())) << id << " cut by the window's edge";
+        }
 
         const std::vector<unsigned long> children = vst3ChildrenOf(window->nativeWindow());
         EXPECT_EQ(children.size(), 1u) << "the view's window is not under the panel";
@@ -195,7 +206,8 @@ TEST_F(VST3EditorWindow, TheViewIsEmbeddedInThePanelAndTheWindowFollowsItsSize)
         // The view asks for 400 x 300: the window follows and the view hears onSize.
         EXPECT_EQ(m.askResize(400, 300), 0);
         EXPECT_EQ(window->viewPanel()->GetSize(), wxSize(400, 300));
-        EXPECT_EQ(window->GetClientSize(), wxSize(400, 300 + window->barsHeight()));
+        EXPECT_EQ(window->GetClientSize(),
+                  wxSize(std::max(400, window->barsWidth()), 300 + window->barsHeight()));
         EXPECT_EQ(m.value("onSize"), 1);
         m.module->closeGUI();
     }

@@ -96,7 +96,7 @@ struct VST3WindowModule
 {
     explicit VST3WindowModule(const std::string& bundle = "Editor")
         : path(vst3BundlePath(bundle)), dsp(48000, 128, 512, 2, 0, false), context(&dsp),
-          module(std::make_unique<TrunelVST3>(kVST3EditorClass, "Editor", "Test Vendor", path))
+          module(std::make_unique<TrunelVST3>(kVST3EditorClass, bundle, "Test Vendor", path))
     {
         module->setContext(&context);
         EXPECT_TRUE(module->init(&context, &dsp));
@@ -211,6 +211,31 @@ TEST_F(VST3EditorWindow, TheViewIsEmbeddedInThePanelAndTheWindowFollowsItsSize)
         EXPECT_EQ(m.value("onSize"), 1);
         m.module->closeGUI();
     }
+}
+
+// A plug-in without a view: no window, the user told, "Open UI" off again.
+TEST_F(VST3EditorWindow, APluginWithoutAViewIsToldAndItsOpenUIGoesBackOff)
+{
+    std::vector<std::string> told;
+    EditorWindowServices services;
+    services.showError = [&](const std::string& text) { told.push_back(text); };
+    VST3ProgramEditorFrames telling{services};
+    setVST3EditorFrames(&telling);
+    {
+        VST3WindowModule m("Gain");
+        Parameter* openUI = m.module->getParameter(BuiltinParameter::OpenUI);
+        ASSERT_NE(openUI, nullptr);
+        m.module->setParameterBool(openUI, true);
+        m.module->showGUI(nullptr);
+        test::pumpEvents(50);
+        EXPECT_EQ(m.module->getEditorWindow(), nullptr);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(m.module->getName()), std::string::npos) << told[0];
+        bool open = true;
+        openUI->getValue(open);
+        EXPECT_FALSE(open);
+    }
+    setVST3EditorFrames(&frames);
 }
 
 TEST_F(VST3EditorWindow, TheViewsTimerAndFileHandlerRunOnTheLoopUntilTheWindowOrTheModuleGoes)

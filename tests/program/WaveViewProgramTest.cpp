@@ -311,6 +311,19 @@ TEST_F(ProgramWaveViews, AClickedWaveViewZoomsWithThePlusAndMinusKeys)
         keys.Char('+');
         EXPECT_TRUE(program.waitUntil([&] { return layer.getSamplesPerPixel() == first * 2; }))
             << "'+' left " << layer.getSamplesPerPixel() << " samples a pixel, from " << first;
+        if (TextBox* field = panel->valueField())
+        {
+            // Typed into the value field, '-' is the field's.
+            program.click(centreOf(field));
+            program.pump(100);
+            const wxString before = field->GetValue();
+            keys.Char('-');
+            EXPECT_TRUE(program.waitUntil([&] { return field->GetValue().length() == before.length() + 1; }))
+                << "the field reads \"" << field->GetValue() << "\"";
+            EXPECT_EQ(layer.getSamplesPerPixel(), first * 2) << "'-' in the field zoomed the view";
+            keys.Char(WXK_BACK);
+            program.pump(100);
+        }
         module->closeGUI();
         program.pump(100);
     }

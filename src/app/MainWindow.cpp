@@ -447,7 +447,26 @@ bool TrunelMainWindow::isProcessing() const
 
 void TrunelMainWindow::showTransportState()
 {
+    fitMessageField(wxString());
     SetStatusText(text(translate(isProcessing() ? "Playing" : "Stopped")), 3);
+}
+
+void TrunelMainWindow::fitMessageField(const wxString& shown)
+{
+    wxStatusBar* bar = GetStatusBar();
+    if (!bar || (shown.empty() && !messageFieldWidened))
+        return;
+    std::array<int, 4> widths = statusFieldWidths(workerCount());
+    SetStatusWidths(kStatusFields, widths.data());
+    messageFieldWidened = false;
+    wxRect field;
+    // The field's text margins on both sides, and the size grip.
+    const int needed = bar->GetTextExtent(shown).GetWidth() + 4 * bar->GetBorderX() + 24;
+    if (shown.empty() || !bar->GetFieldRect(3, field) || field.GetWidth() >= needed)
+        return;
+    widths[3] = needed;
+    SetStatusWidths(kStatusFields, widths.data());
+    messageFieldWidened = true;
 }
 
 void TrunelMainWindow::onGuiIdle(double elapsedMs)
@@ -459,6 +478,7 @@ void TrunelMainWindow::onGuiIdle(double elapsedMs)
         stopForLostDevice(lostDevice);
     if (messagePending)
     {
+        fitMessageField(text(pendingMessage));
         SetStatusText(text(pendingMessage), 3);
         messagePending = false;
         if (statusClock)

@@ -229,6 +229,9 @@ private:
     void onIdle(wxIdleEvent& event);
     void refreshMeters();
     void showTransportState();
+    // The message field widened to the message shown in it, or (empty) back
+    // to its share of the status line.
+    void fitMessageField(const wxString& shown);
     bool isProcessing() const;
     TrunelDocument* document() const;
 
@@ -249,6 +252,7 @@ private:
     wxTimer guiIdleTimer;
     std::string pendingMessage;
     bool messagePending = false;
+    bool messageFieldWidened = false;
     uint64_t playStartPosition = 0;
     float lastDiskLoad = -1.0f;
     bool lastModifiedShown = false;

@@ -1,6 +1,7 @@
 #include "app/VST3EditorWindows.h"
 
 #include "engine_records/TrunelContext.h"
+#include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/plugins/VST3GUI.h"
 #include "plugins/vst3/TrunelVST3.h"
@@ -146,6 +147,12 @@ void freeCall(gpointer data)
 }
 
 } // namespace
+
+void VST3ProgramEditorFrames::tellNoView(const std::string& title)
+{
+    if (services.showError)
+        services.showError(title + ": " + translate("the plug-in has no editor view"));
+}
 
 VST3EditorFrame* VST3ProgramEditorFrames::open(TrunelVST3& module, const std::string&, int32_t x, int32_t y,
                                                int32_t width, int32_t height)

@@ -19,6 +19,7 @@ public:
     explicit VST3ProgramEditorFrames(EditorWindowServices services) : services(std::move(services)) {}
     VST3EditorFrame* open(TrunelVST3& module, const std::string& title, int32_t x, int32_t y, int32_t width,
                           int32_t height) override;
+    void tellNoView(const std::string& title) override;
 
 private:
     EditorWindowServices services;

@@ -229,6 +229,34 @@ TEST(ZButtonLooks, SizesAndLabels)
     EXPECT_EQ(narrowUp->GetClientSize(), narrowUp->downImage().GetSize()) << "no resize";
 }
 
+// Disabled, a two-label button keeps the label of its state: an idle
+// recorder's "Start" does not read "Stop".
+TEST(ZButtonLooks, ADisabledToggleShowsTheLabelOfItsState)
+{
+    ShownFrame shown;
+    const auto same = [](const wxBitmap& a, const wxBitmap& b)
+    {
+        const wxImage first = a.ConvertToImage();
+        const wxImage second = b.ConvertToImage();
+        return first.GetSize() == second.GetSize() &&
+               std::memcmp(first.GetData(), second.GetData(), first.GetWidth() * first.GetHeight() * 3) == 0;
+    };
+    auto* record = new ZToggleButton(shown.panel, wxID_ANY, "Start", "Stop");
+    auto* plain = new ZToggleButton(shown.panel, wxID_ANY, "Start", "Start");
+    plain->Enable(false);
+    for (const bool down : {false, true})
+    {
+        SCOPED_TRACE(down ? "down" : "up");
+        record->Enable(true);
+        record->setDown(down);
+        record->Enable(false);
+        EXPECT_EQ(ZButton::LookDisabled, record->getLook());
+        // Up: the disabled look of a button whose labels are both "Start".
+        EXPECT_EQ(!down, same(record->shownImage(), plain->shownImage()));
+        EXPECT_EQ(down, same(record->shownImage(), record->downImage()));
+    }
+}
+
 TEST(ZToolBarLayout, AddsWithABorderAndFitsItselfUnlessSkipped)
 {
     ShownFrame shown;

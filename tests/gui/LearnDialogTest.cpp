@@ -240,6 +240,23 @@ TEST_F(LearnDialogTest, ARefusedLinkLeavesThePoolsBoxAsTheOnlyMessage)
     }
 }
 
+// The text shows whole, with a margin from the dialog's edges.
+TEST_F(LearnDialogTest, ItsTextKeepsAMarginFromTheEdges)
+{
+    LearnDialog& learn = open();
+    wxWindow* text = nullptr;
+    for (wxWindow* child : learn.GetChildren())
+        if (child->GetLabel().StartsWith("Learning parameter: "))
+            text = child;
+    ASSERT_NE(text, nullptr);
+    const wxRect inside(wxPoint(0, 0), learn.GetClientSize());
+    const wxRect shown = text->GetRect();
+    EXPECT_GE(shown.GetWidth(), text->GetBestSize().GetWidth()) << "the text is cut";
+    EXPECT_GE(shown.GetLeft() - inside.GetLeft(), 10);
+    EXPECT_GE(inside.GetRight() - shown.GetRight(), 10);
+    EXPECT_GE(shown.GetTop() - inside.GetTop(), 10);
+}
+
 TEST_F(LearnDialogTest, CancelAndTheCloseBoxDisarmWithoutALink)
 {
     for (bool closeBox : {false, true})

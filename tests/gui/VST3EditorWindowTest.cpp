@@ -6,6 +6,7 @@
 // Save's proposed name, Load's folder, and a learned link's status text.
 
 #include "app/VST3EditorWindows.h"
+#include "gui/plugins/PluginEditorFrame.h"
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
@@ -95,7 +96,7 @@ struct VST3WindowModule
 {
     explicit VST3WindowModule(const std::string& bundle = "Editor")
         : path(vst3BundlePath(bundle)), dsp(48000, 128, 512, 2, 0, false), context(&dsp),
-          module(std::make_unique<TrunelVST3>(kVST3EditorClass, "Editor", "Test Vendor", path))
+          module(std::make_unique<TrunelVST3>(kVST3EditorClass, bundle, "Test Vendor", path))
     {
         module->setContext(&context);
         EXPECT_TRUE(module->init(&context, &dsp));
@@ -164,6 +165,7 @@ TEST_F(VST3EditorWindow, TheViewIsEmbeddedInThePanelAndTheWindowFollowsItsSize)
         {"its own size", "300 200", nullptr, 300, 200},
         {"0 x 0", "0 0", nullptr, 200, 200},
         {"a growth on attach", "300 200", "320 240", 320, 240},
+        {"narrower than the bars", "120 100", nullptr, 120, 100},
     };
     for (const auto& row : rows)
     {
@@ -177,8 +179,17 @@ TEST_F(VST3EditorWindow, TheViewIsEmbeddedInThePanelAndTheWindowFollowsItsSize)
         test::pumpUntil([&] { return window->IsShown(); });
         test::settle();
         EXPECT_EQ(window->viewPanel()->GetSize(), wxSize(row.width, row.height));
-        EXPECT_EQ(window->GetClientSize(), wxSize(row.width, row.height + window->barsHeight()));
+        EXPECT_EQ(window->GetClientSize(),
+                  wxSize(std::max(row.width, window->barsWidth()), row.height + window->barsHeight()));
         EXPECT_EQ(window->GetTitle(), wxString::FromUTF8(m.module->getName()));
+        // The upper bar's last buttons inside the window.
+        for (int id : {PluginEditorId::Random, PluginEditorId::Mutate})
+        {
+            wxWindow* button = window->FindWindow(id);
+            ASSERT_NE(button, nullptr);
+            const wxRect shown(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+            EXPECT_TRUE(shown.Contains(button->GetScreenRect())) << id << " cut by the window's edge";
+        }
 
         const std::vector<unsigned long> children = vst3ChildrenOf(window->nativeWindow());
         EXPECT_EQ(children.size(), 1u) << "the view's window is not under the panel";
@@ -195,10 +206,36 @@ TEST_F(VST3EditorWindow, TheViewIsEmbeddedInThePanelAndTheWindowFollowsItsSize)
         // The view asks for 400 x 300: the window follows and the view hears onSize.
         EXPECT_EQ(m.askResize(400, 300), 0);
         EXPECT_EQ(window->viewPanel()->GetSize(), wxSize(400, 300));
-        EXPECT_EQ(window->GetClientSize(), wxSize(400, 300 + window->barsHeight()));
+        EXPECT_EQ(window->GetClientSize(),
+                  wxSize(std::max(400, window->barsWidth()), 300 + window->barsHeight()));
         EXPECT_EQ(m.value("onSize"), 1);
         m.module->closeGUI();
     }
+}
+
+// A plug-in without a view: no window, the user told, "Open UI" off again.
+TEST_F(VST3EditorWindow, APluginWithoutAViewIsToldAndItsOpenUIGoesBackOff)
+{
+    std::vector<std::string> told;
+    EditorWindowServices services;
+    services.showError = [&](const std::string& text) { told.push_back(text); };
+    VST3ProgramEditorFrames telling{services};
+    setVST3EditorFrames(&telling);
+    {
+        VST3WindowModule m("Gain");
+        Parameter* openUI = m.module->getParameter(BuiltinParameter::OpenUI);
+        ASSERT_NE(openUI, nullptr);
+        m.module->setParameterBool(openUI, true);
+        m.module->showGUI(nullptr);
+        test::pumpEvents(50);
+        EXPECT_EQ(m.module->getEditorWindow(), nullptr);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(m.module->getName()), std::string::npos) << told[0];
+        bool open = true;
+        openUI->getValue(open);
+        EXPECT_FALSE(open);
+    }
+    setVST3EditorFrames(&frames);
 }
 
 TEST_F(VST3EditorWindow, TheViewsTimerAndFileHandlerRunOnTheLoopUntilTheWindowOrTheModuleGoes)

@@ -25,11 +25,9 @@
 #include "factory_binder/BuiltinModuleTable.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "gui/cells/MatrixGridPanels.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
-#include "gui/panels/control/MixerPanel.h"
 #include "model/Parameter.h"
 #include "model/PlaceholderModule.h"
 #include "model/Trunel.h"
@@ -45,7 +43,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <set>
 #include <sstream>
 #include <typeinfo>
@@ -97,9 +94,8 @@ void checkEditorAtEverySize(GUIContainer& editor, bool resized)
 }
 
 // Every built-in type added, its editor opened through its box, checked
-// and the module deleted; layout adds the check at every size, except for
-// the editors that unchecked names.
-void openEveryEditor(bool layout, const std::function<bool(GUIContainer&)>& unchecked = nullptr)
+// and the module deleted; layout adds the check at every size.
+void openEveryEditor(bool layout)
 {
     Program& program = Program::get();
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
@@ -175,9 +171,7 @@ void openEveryEditor(bool layout, const std::function<bool(GUIContainer&)>& unch
             EXPECT_EQ(editor->GetTitle().utf8_string(), module->getName());
             ASSERT_NE(editor->getPanel(), nullptr) << "an empty editor window";
             editor->onGuiIdle(100.0);
-            if (layout && unchecked && unchecked(*editor))
-                std::printf("%s: layout not checked\n", identifier.c_str());
-            else if (layout)
+            if (layout)
             {
                 // Every editor at its first size. Resized (seconds for the
                 // large ones): each own panel class once, and the generic
@@ -297,19 +291,7 @@ TEST(ProgramEveryEditorManaged, UnderAWindowManagerEveryEditorShowsEveryControlA
 {
     WindowManagerRun manager;
     ASSERT_TRUE(manager.running()) << "openbox did not start (is the openbox package installed?)";
-    // Framed by openbox, a mixer wider than its window lays out its master
-    // meters a pixel short and draws its first strips late at its first
-    // size, and the matrix sequencer's grid draws its cells late; those
-    // faults are open.
-    openEveryEditor(true,
-                    [](GUIContainer& editor)
-                    {
-                        if (dynamic_cast<MatrixSequencerGUI*>(editor.getPanel()))
-                            return true;
-                        auto* mixer = dynamic_cast<MixerGUI*>(editor.getPanel());
-                        return mixer &&
-                               mixer->GetSize().GetWidth() > editor.panelArea()->GetClientSize().GetWidth();
-                    });
+    openEveryEditor(true);
 }
 
 TEST(ProgramEditorPlaces, SavedAndReopenedEditorsKeepTheirPlaceAndSize)

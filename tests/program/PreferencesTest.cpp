@@ -258,6 +258,16 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
             applyAt = recorder.recorded();
             program.click(centreOf(dialog.FindWindow(wxID_OK)));
         });
+    // A narrow main window, whose status line has little room for the
+    // reset's message; its width comes back at the end.
+    struct WidthBack
+    {
+        wxFrame& window;
+        wxSize was;
+        ~WidthBack() { window.SetSize(was); }
+    } widthBack{program.window(), program.window().GetSize()};
+    program.window().SetSize(560, widthBack.was.GetHeight());
+    program.pump(200);
     ASSERT_TRUE(program.chooseMenu("Edit", "Preferences"));
     ASSERT_EQ(program.dialogs().size(), 1u);
     EXPECT_EQ(program.dialogs()[0].title, "Preferences");
@@ -280,6 +290,12 @@ TEST_F(ProgramPreferences, DSPBlockAndFFTSizeApplyAtOnceAndAreStored)
                    std::string::npos;
         }))
         << program.window().GetStatusBar()->GetStatusText(3);
+    // The whole message shows: its field is as wide as its text.
+    wxStatusBar* bar = program.window().GetStatusBar();
+    wxRect field;
+    ASSERT_TRUE(bar->GetFieldRect(3, field));
+    EXPECT_GE(field.GetWidth(), bar->GetTextExtent(bar->GetStatusText(3)).GetWidth() + 2 * bar->GetBorderX())
+        << "\"" << bar->GetStatusText(3) << "\" cut in a field " << field.GetWidth() << " px wide";
     const std::string settings = settingsText(program);
     EXPECT_NE(settings.find("DSP.bufferSize=512"), std::string::npos) << settings;
     EXPECT_NE(settings.find("DSP.FFTSize=2048"), std::string::npos) << settings;

@@ -121,6 +121,30 @@ public:
         program.pump(300);
         return editor() ? dynamic_cast<WaveViewContained*>(editor()->getPanel()) : nullptr;
     }
+    // A "Basic Audio Buffer 2 01" added as the palette adds it; null when
+    // none came.
+    BasicAudioBuffer2* addBufferFromPalette()
+    {
+        TrunelsTree* palette = program.window().getPalette();
+        const wxTreeItemId item = palette ? palette->findPath("Building Blocks\tAudio File\tBasic Audio "
+                                                              "Buffer 2\tBasic Audio Buffer 2 01")
+                                          : wxTreeItemId();
+        if (!item.IsOk())
+            return nullptr;
+        palette->getTree()->SelectItem(item);
+        wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
+        palette->getTree()->GetEventHandler()->ProcessEvent(activated);
+        BasicAudioBuffer2* buffer = nullptr;
+        program.waitUntil(
+            [&]
+            {
+                for (const auto& child : program.root()->getChildren())
+                    if (auto* found = dynamic_cast<BasicAudioBuffer2*>(child.second))
+                        buffer = found;
+                return buffer && program.bodyOf(buffer->getName()) && buffer->getSampleCount() > 0;
+            });
+        return buffer && buffer->getSampleCount() > 0 ? buffer : nullptr;
+    }
     // The layer's last column with strokes, at window x.
     static int traceEnd(WaveViewContained& panel)
     {
@@ -208,24 +232,8 @@ TEST_F(ProgramWaveViews, TheViewersEditorShowsTheCaptureZoomsOutAndSavesATypedSi
 
 TEST_F(ProgramWaveViews, ABufferFromThePaletteTakesItsLoopPointsFromTheMouse)
 {
-    TrunelsTree* palette = program.window().getPalette();
-    ASSERT_NE(palette, nullptr);
-    const wxTreeItemId item =
-        palette->findPath("Building Blocks\tAudio File\tBasic Audio Buffer 2\tBasic Audio Buffer 2 01");
-    ASSERT_TRUE(item.IsOk()) << "the palette lists no Basic Audio Buffer 2 01";
-    palette->getTree()->SelectItem(item);
-    wxTreeEvent activated(wxEVT_TREE_ITEM_ACTIVATED, palette->getTree(), item);
-    palette->getTree()->GetEventHandler()->ProcessEvent(activated);
-    BasicAudioBuffer2* buffer = nullptr;
-    ASSERT_TRUE(program.waitUntil(
-        [&]
-        {
-            for (const auto& child : program.root()->getChildren())
-                if (auto* found = dynamic_cast<BasicAudioBuffer2*>(child.second))
-                    buffer = found;
-            return buffer && program.bodyOf(buffer->getName()) && buffer->getSampleCount() > 0;
-        }))
-        << "no audio buffer on the canvas";
+    BasicAudioBuffer2* buffer = addBufferFromPalette();
+    ASSERT_NE(buffer, nullptr) << "no audio buffer on the canvas";
     WaveViewContained* panel = openEditor(*buffer);
     ASSERT_NE(panel, nullptr) << "the buffer's editor holds no waveform panel";
     ASSERT_TRUE(program.waitUntil([&] { return panel->waveLayer().isShowable(); }));
@@ -273,6 +281,52 @@ TEST_F(ProgramWaveViews, ABufferFromThePaletteTakesItsLoopPointsFromTheMouse)
         program.waitUntil([&] { return intOf(*buffer, BasicAudioBuffer2::ParameterOutPoint) == 6399; }))
         << intOf(*buffer, BasicAudioBuffer2::ParameterOutPoint);
     EXPECT_EQ(intOf(*buffer, BasicAudioBuffer2::ParameterInPoint), 1600);
+}
+
+// The zoom keys typed in the editor window of an embedded wave view, after
+// a click into the view: each "-" doubles the samples a pixel shows, "+"
+// halves them, in the viewer's and the audio buffer's editor.
+TEST_F(ProgramWaveViews, AClickedWaveViewZoomsWithThePlusAndMinusKeys)
+{
+    for (const bool buffer : {false, true})
+    {
+        SCOPED_TRACE(buffer ? "audio buffer" : "wave viewer");
+        Trunel* module = buffer ? static_cast<Trunel*>(addBufferFromPalette()) : program.findModule("Viewer");
+        ASSERT_NE(module, nullptr);
+        WaveViewContained* panel = openEditor(*module);
+        ASSERT_NE(panel, nullptr) << "no waveform panel";
+        TLLayerWave& layer = panel->waveLayer();
+        ASSERT_TRUE(program.waitUntil([&] { return layer.hasData(); }));
+        // The window raised with the display's input focus, as a window
+        // manager gives it, then clicked inside the trace's lane.
+        program.focus(wxGetTopLevelParent(panel));
+        program.click(panel->GetScreenPosition() + wxPoint(panel->GetClientSize().GetWidth() / 2, 20));
+        program.pump(200);
+        const int32_t first = layer.getSamplesPerPixel();
+        wxUIActionSimulator keys;
+        keys.Char('-');
+        keys.Char('-');
+        ASSERT_TRUE(program.waitUntil([&] { return layer.getSamplesPerPixel() == first * 4; }))
+            << "'-' left " << layer.getSamplesPerPixel() << " samples a pixel, from " << first;
+        keys.Char('+');
+        EXPECT_TRUE(program.waitUntil([&] { return layer.getSamplesPerPixel() == first * 2; }))
+            << "'+' left " << layer.getSamplesPerPixel() << " samples a pixel, from " << first;
+        if (TextBox* field = panel->valueField())
+        {
+            // Typed into the value field, '-' is the field's.
+            program.click(centreOf(field));
+            program.pump(100);
+            const wxString before = field->GetValue();
+            keys.Char('-');
+            EXPECT_TRUE(program.waitUntil([&] { return field->GetValue().length() == before.length() + 1; }))
+                << "the field reads \"" << field->GetValue() << "\"";
+            EXPECT_EQ(layer.getSamplesPerPixel(), first * 2) << "'-' in the field zoomed the view";
+            keys.Char(WXK_BACK);
+            program.pump(100);
+        }
+        module->closeGUI();
+        program.pump(100);
+    }
 }
 
 class ClosingLog : public WaveViewParent

@@ -49,7 +49,8 @@ wxBEGIN_EVENT_TABLE(LearnDialog, ModalDialog) EVT_BUTTON(wxID_CANCEL, LearnDialo
     const wxString text = learnTr("Learning parameter: ") + wxString::FromUTF8(targetName) + "\n\n" +
                           learnTr("Use the slider/knob/button on your MIDI controller") + "\n" +
                           learnTr("that will control the parameter");
-    main->Add(new StaticText(this, wxID_ANY, text), 1, wxALL, 5);
+    // The text keeps a margin from the dialog's edges.
+    main->Add(new StaticText(this, wxID_ANY, text), 1, wxLEFT | wxRIGHT | wxTOP, 15);
 
     auto* pair = new wxFlexGridSizer(2, 5, 5);
     MIDICCSource* cc = ccSource();

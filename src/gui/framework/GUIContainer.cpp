@@ -7,6 +7,7 @@
 #include "foundation/Translation.h"
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/DisplayLayout.h"
+#include "gui/framework/EditorFrameParts.h"
 #include "gui/framework/EditorWindowSizing.h"
 #include "gui/framework/ParameterDialogs.h"
 #include "gui/widgets/Choice.h"
@@ -63,15 +64,8 @@ void parameterIdRange(Trunel& module, int32_t& lowest, int32_t& highest)
     highest = highest < INT32_MAX - 64 ? highest + 64 : INT32_MAX;
 }
 
-// A bar made at its starting size keeps that as its least size; once filled
-// its least size is what it holds.
-void fitBar(wxWindow* bar)
-{
-    bar->SetMinSize(wxDefaultSize);
-    bar->InvalidateBestSize();
-    bar->SetMinSize(bar->GetSizer()->GetMinSize());
-    bar->Fit();
-}
+using editor_frame::fitBar;
+using editor_frame::intValue;
 
 // The scrolled area around the panel. Its extent is rounded up to whole
 // scroll steps, so that scrolling reaches the panel's last pixels.
@@ -144,22 +138,12 @@ int savedExtent(float value, int least)
     return std::clamp(value >= float(kLargest) ? kLargest : int(value), least, std::max(least, kLargest));
 }
 
-int intValue(Parameter* parameter)
-{
-    int value = 0;
-    if (parameter)
-        parameter->getValue(value);
-    return value;
-}
-
 } // namespace
 
 GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* parent,
                            const EditorWindowServices& services)
-    : wxFrame(
-          parent, wxID_ANY, wxString::FromUTF8(module.getName()), wxDefaultPosition, wxDefaultSize,
-          (services.frameStyle ? services.frameStyle : long(wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW)) &
-              ~long(wxMAXIMIZE_BOX)),
+    : wxFrame(parent, wxID_ANY, wxString::FromUTF8(module.getName()), wxDefaultPosition, wxDefaultSize,
+              editor_frame::frameStyle(services.frameStyle)),
       module(module), services(services)
 {
     SetId(EditorWindowId::Frame);
@@ -211,6 +195,7 @@ GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* pare
 
     Bind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
     Bind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
+    Bind(wxEVT_SIZE, &GUIContainer::onSize, this, EditorWindowId::Frame);
     Bind(wxEVT_CHOICE, &GUIContainer::onPresetCommand, this, EditorWindowId::PresetChoice);
     Bind(wxEVT_CHOICE, &GUIContainer::onModuleBarCommand, this, EditorWindowId::ModeChoice);
     Bind(wxEVT_CHOICE, &GUIContainer::onModuleBarCommand, this, EditorWindowId::SyncChoice);
@@ -456,6 +441,7 @@ void GUIContainer::shutDown()
         context->removeGuiIdleListener(this);
     Unbind(wxEVT_CLOSE_WINDOW, &GUIContainer::onClose, this, EditorWindowId::Frame);
     Unbind(wxEVT_MOVE, &GUIContainer::onMove, this, EditorWindowId::Frame);
+    Unbind(wxEVT_SIZE, &GUIContainer::onSize, this, EditorWindowId::Frame);
     if (auto* window = dynamic_cast<wxWindow*>(panel))
     {
         viewport->GetSizer()->Detach(window);
@@ -576,6 +562,7 @@ void GUIContainer::setShown(bool show)
 {
     if (panel)
         panel->windowShown(show);
+    const bool appearing = show && !IsShown();
     Show(show);
     if (show)
     {
@@ -583,6 +570,11 @@ void GUIContainer::setShown(bool show)
         SetFocus();
     }
     shown = show;
+    if (appearing && viewport)
+    {
+        settling = true;
+        CallAfter(&GUIContainer::settlePanelArea);
+    }
 }
 
 void GUIContainer::onGuiIdle(double elapsedMs)
@@ -652,11 +644,7 @@ void GUIContainer::applySpecial(int32_t id)
 
 int GUIContainer::syncEntryOf(const SyncSource* source) const
 {
-    for (unsigned i = 1; i < sync->GetCount(); ++i)
-        if (auto* entry = static_cast<SyncSource*>(sync->GetClientData(i));
-            entry && entry->getUID() == source->getUID())
-            return int(i);
-    return -1;
+    return editor_frame::syncEntryOf(*sync, *source);
 }
 
 Trunel* GUIContainer::modeModule()
@@ -804,13 +792,7 @@ void GUIContainer::sourceDestroyed()
 
 void GUIContainer::toggleUp()
 {
-    // Undoes the look the click gave the button.
-    if (!learn)
-        return;
-    if (learn->isDown())
-        learn->release();
-    else
-        learn->press();
+    editor_frame::toggleLearnButtonBack(learn);
 }
 
 wxString GUIContainer::statusText() const
@@ -886,24 +868,11 @@ void GUIContainer::onModuleBarCommand(wxCommandEvent& event)
             }
         break;
     case EditorWindowId::SyncChoice:
-    {
-        const int selection = sync->GetSelection();
-        auto* source =
-            selection > 0 ? static_cast<SyncSource*>(sync->GetClientData(unsigned(selection))) : nullptr;
-        module.SyncListener::setSource(source);
-        if (source)
-            source->addListener(&module);
-        if (TrunelContext* context = module.getContext())
-            context->pushEvent(0, nullptr);
+        editor_frame::followChosenSync(*sync, module);
         break;
-    }
     case EditorWindowId::Rename:
-    {
-        RenameDialog dialog(this, wxString::FromUTF8(module.getName()));
-        if (dialog.ShowModal() == wxID_OK)
-            module.setName(dialog.getValue().utf8_string());
+        editor_frame::renameModule(this, module);
         break;
-    }
     case EditorWindowId::MidiLearn:
         if (learning)
             stopLearning();
@@ -1146,6 +1115,28 @@ void GUIContainer::onMove(wxMoveEvent& event)
     rect.y = float(position.y);
     module.setWindowRect(rect);
     event.Skip();
+}
+
+void GUIContainer::onSize(wxSizeEvent& event)
+{
+    event.Skip();
+    // The window manager's first configure of the shown window.
+    if (settling && IsShownOnScreen())
+    {
+        settling = false;
+        CallAfter(&GUIContainer::settlePanelArea);
+    }
+}
+
+void GUIContainer::settlePanelArea()
+{
+    if (closing || !viewport || !IsShownOnScreen())
+        return;
+    const wxPoint start = viewport->GetViewStart();
+    viewport->Hide();
+    viewport->Show();
+    Layout();
+    viewport->Scroll(start);
 }
 
 // --- The host ---

@@ -182,6 +182,11 @@ private:
     void onModuleBarCommand(wxCommandEvent& event);
     void onClose(wxCloseEvent& event);
     void onMove(wxMoveEvent& event);
+    void onSize(wxSizeEvent& event);
+    // The panel's scrolled area laid out again once the window is on the
+    // screen: framed by a window manager, the toolkit may keep the area's
+    // first allocation, with room kept for scroll bars and the panel not drawn.
+    void settlePanelArea();
     void addPresets(int count, bool copies);
     void loadPresets();
     void savePresets();
@@ -216,6 +221,8 @@ private:
     MIDIParamsSource* learnSource = nullptr;
     int learnType = 0;
     bool listenersRegistered = false;
+    // Shown, and the area not laid out again since.
+    bool settling = false;
     bool closing = false;
     bool shutDownDone = false;
 };

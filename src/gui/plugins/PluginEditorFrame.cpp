@@ -4,6 +4,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
+#include "gui/framework/EditorFrameParts.h"
 #include "gui/framework/ParameterDialogs.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
@@ -37,13 +38,8 @@ wxString tr(const char* text)
     return wxString::FromUTF8(translate(text));
 }
 
-int intValue(Parameter* parameter)
-{
-    int value = 0;
-    if (parameter)
-        parameter->getValue(value);
-    return value;
-}
+using editor_frame::fitBar;
+using editor_frame::intValue;
 
 int32_t highestId(Trunel& module)
 {
@@ -53,14 +49,6 @@ int32_t highestId(Trunel& module)
     for (Parameter* parameter : list)
         highest = std::max(highest, parameter->getId());
     return highest < INT32_MAX - 64 ? highest + 64 : INT32_MAX;
-}
-
-void fitBar(wxWindow* bar)
-{
-    bar->SetMinSize(wxDefaultSize);
-    bar->InvalidateBestSize();
-    bar->SetMinSize(bar->GetSizer()->GetMinSize());
-    bar->Fit();
 }
 
 bool isFolder(const std::string& path)
@@ -74,11 +62,8 @@ bool isFolder(const std::string& path)
 PluginEditorFrame::PluginEditorFrame(PluginEditorModule& module, wxWindow* parent, const wxPoint& position,
                                      const wxSize& size, const EditorWindowServices& services,
                                      const PluginFileKinds& files, const PluginEditorLook& look)
-    : wxFrame(
-          parent, wxID_ANY, wxString::FromUTF8(module.trunel().getName()), position, size,
-          (services.frameStyle ? services.frameStyle : long(wxDEFAULT_FRAME_STYLE | wxFRAME_TOOL_WINDOW)) &
-              ~long(wxMAXIMIZE_BOX),
-          "frame"),
+    : wxFrame(parent, wxID_ANY, wxString::FromUTF8(module.trunel().getName()), position, size,
+              editor_frame::frameStyle(services.frameStyle), "frame"),
       trunel(module.trunel()), plugin(module), services(services), files(files), look(look),
       marks(-16, highestId(module.trunel()))
 {
@@ -428,11 +413,7 @@ void PluginEditorFrame::applySpecial(int32_t id)
 
 int PluginEditorFrame::syncEntryOf(const SyncSource* source) const
 {
-    for (unsigned i = 1; i < sync->GetCount(); ++i)
-        if (auto* entry = static_cast<SyncSource*>(sync->GetClientData(i));
-            entry && entry->getUID() == source->getUID())
-            return int(i);
-    return -1;
+    return editor_frame::syncEntryOf(*sync, *source);
 }
 
 Parameter* PluginEditorFrame::getControlParameter(int controlId)
@@ -515,17 +496,8 @@ void PluginEditorFrame::onCommand(wxCommandEvent& event)
         setBuiltin(BuiltinParameter::Mode, mode->GetSelection());
         break;
     case PluginEditorId::SyncChoice:
-    {
-        const int selection = sync->GetSelection();
-        auto* source =
-            selection > 0 ? static_cast<SyncSource*>(sync->GetClientData(unsigned(selection))) : nullptr;
-        trunel.SyncListener::setSource(source);
-        if (source)
-            source->addListener(&trunel);
-        if (TrunelContext* context = trunel.getContext())
-            context->pushEvent(0, nullptr);
+        editor_frame::followChosenSync(*sync, trunel);
         break;
-    }
     case PluginEditorId::ProgramRename:
     {
         if (look.presetMenu)
@@ -562,12 +534,8 @@ void PluginEditorFrame::onCommand(wxCommandEvent& event)
         setBuiltin(BuiltinParameter::Mutate, 1);
         break;
     case PluginEditorId::Rename:
-    {
-        RenameDialog dialog(this, wxString::FromUTF8(trunel.getName()));
-        if (dialog.ShowModal() == wxID_OK)
-            trunel.setName(dialog.getValue().utf8_string());
+        editor_frame::renameModule(this, trunel);
         break;
-    }
     case PluginEditorId::MidiLearn:
         if (learning)
             stopLearning();
@@ -719,10 +687,7 @@ void PluginEditorFrame::sourceDestroyed()
 
 void PluginEditorFrame::toggleUp()
 {
-    if (learn->isDown())
-        learn->release();
-    else
-        learn->press();
+    editor_frame::toggleLearnButtonBack(learn);
 }
 
 } // namespace zentor

@@ -12,6 +12,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zentor
@@ -59,7 +60,8 @@ VST3GUI::VST3GUI(VST3EditorModule& module, wxWindow* parent, const wxPoint& posi
     CreateStatusBar(1);
     SetSizer(frameSizer());
     frameSizer()->Fit(this);
-    SetClientSize(viewSize.GetWidth(), barsHeight() + viewSize.GetHeight());
+    // A view narrower than the bars leaves them whole.
+    SetClientSize(std::max(viewSize.GetWidth(), barsWidth()), barsHeight() + viewSize.GetHeight());
 }
 
 VST3GUI::~VST3GUI()
@@ -79,11 +81,20 @@ int VST3GUI::barsHeight() const
     return height;
 }
 
+int VST3GUI::barsWidth() const
+{
+    int width = 0;
+    for (int id : {kUpperBarId, kLowerBarId})
+        if (wxWindow* bar = FindWindow(id))
+            width = std::max(width, bar->GetMinSize().GetWidth());
+    return width;
+}
+
 void VST3GUI::setViewSize(int width, int height)
 {
     panel->SetMinSize(wxSize(width, height));
     panel->SetSize(width, height);
-    SetClientSize(width, barsHeight() + height);
+    SetClientSize(std::max(width, barsWidth()), barsHeight() + height);
     Layout();
 }
 

@@ -40,6 +40,8 @@ public:
     unsigned long nativeWindow();
     wxWindow* viewPanel() const { return panel; }
     int barsHeight() const;
+    // The least width that shows every control of both bars.
+    int barsWidth() const;
 
     void enablePresetButton(bool enabled);
     void addPresetEntry(const std::string& text, int32_t entry, bool current);

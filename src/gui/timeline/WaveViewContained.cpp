@@ -15,6 +15,7 @@
 #include "model/ParameterSource.h"
 
 #include <wx/sizer.h>
+#include <wx/textentry.h>
 
 namespace zentor
 {
@@ -90,6 +91,12 @@ WaveViewContained::WaveViewContained(wxWindow* frame, WaveViewParent* told, Audi
     }
     if (valueModule || bufferModule)
         buildRows(frame, container, ids);
+    if (frame)
+    {
+        // The zoom keys wherever the keyboard focus is in the window.
+        frame->Bind(wxEVT_CHAR_HOOK, &WaveViewContained::onCharHook, this);
+        frameRef = frame;
+    }
     SetBackgroundColour(*wxWHITE);
 
     auto made = std::make_unique<TLLayerWave>(this, bufferModule != nullptr);
@@ -119,6 +126,8 @@ WaveViewContained::~WaveViewContained()
     for (auto& row : rowRefs)
         if (ZToolBar* bar = row.get())
             unbindRow(bar);
+    if (wxWindow* frame = frameRef.get())
+        frame->Unbind(wxEVT_CHAR_HOOK, &WaveViewContained::onCharHook, this);
     if (told)
     {
         WaveViewParent* parent = told;
@@ -206,6 +215,20 @@ void WaveViewContained::onZoomButton(wxCommandEvent& event)
 {
     const int key = minus && event.GetId() == minus->GetId() ? '-' : '+';
     if (view.host().keyDown(key))
+        Refresh(false);
+}
+
+void WaveViewContained::onCharHook(wxKeyEvent& event)
+{
+    // A text field takes its own '-' and '+'.
+    event.Skip();
+    if (dynamic_cast<wxTextEntry*>(wxWindow::FindFocus()) || event.HasAnyModifiers())
+        return;
+    const int code = event.GetUnicodeKey() != WXK_NONE ? int(event.GetUnicodeKey()) : event.GetKeyCode();
+    if (code != '+' && code != '=' && code != '-' && code != WXK_NUMPAD_ADD && code != WXK_NUMPAD_SUBTRACT)
+        return;
+    event.Skip(false);
+    if (view.host().keyDown(code))
         Refresh(false);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The editor panel of the wave viewer and of the audio buffer: a waveform
 // layer with its scroll bar, "+" and "-" zoom buttons in the editor
-// window's tool bar, and above the panel one or two rows of controls bound
+// window's tool bar (and the '+' and '-' keys anywhere in that window but
+// in a text field), and above the panel one or two rows of controls bound
 // to the module's parameters: 0 (a number, a text field) of the value
 // module; 1 (a drop-down), 4 (a file), 5 (a trigger), 6 and 7 (check boxes)
 // of the buffer module, whose presence also enables the selection, which
@@ -85,6 +86,8 @@ private:
     void bindRow(ZToolBar* row);
     void unbindRow(ZToolBar* row);
     void onZoomButton(wxCommandEvent& event);
+    // '+' and '-' typed anywhere in the editor window but a text field.
+    void onCharHook(wxKeyEvent& event);
     void onControl(wxCommandEvent& event);
     void commitValueText();
     void showValueText();
@@ -98,6 +101,7 @@ private:
     wxWeakRef<ZToolBar> toolBarRef;
     ZToolBar* rows[2] = {};
     wxWeakRef<ZToolBar> rowRefs[2];
+    wxWeakRef<wxWindow> frameRef;
     ZButton* plus = nullptr;
     ZButton* minus = nullptr;
     TextBox* text = nullptr;

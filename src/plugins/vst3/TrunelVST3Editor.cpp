@@ -125,7 +125,11 @@ void TrunelVST3::openEditor()
         return;
     if (!view)
     {
-        logInfoLine() << "no view! generic?";
+        // No window opens: "Open UI" goes back off and the user is told.
+        logInfoLine() << getName() << ": the plug-in offers no view";
+        announceEditorClosed();
+        if (VST3EditorFrames* frames = getVST3EditorFrames())
+            frames->tellNoView(getName());
         return;
     }
     _plugView = view;

@@ -40,6 +40,9 @@ public:
     // size; null when none can be made.
     virtual VST3EditorFrame* open(TrunelVST3& module, const std::string& title, int32_t x, int32_t y,
                                   int32_t width, int32_t height) = 0;
+    // The module's plug-in offers no view: the user is told (by default
+    // nobody is).
+    virtual void tellNoView(const std::string& title) { (void)title; }
 };
 
 // Not owned; null restores the default, which makes none.

@@ -306,7 +306,7 @@ bool TrunelAppShell::onInit(int argc, char** argv)
         if (options.showError)
             options.showError(text, true);
         else
-            showError(text, true);
+            showError(text, true, kErrorAutoCloseMs);
         endAfterFault(ExitNoAudioFileLibrary);
         return false;
     }
@@ -438,7 +438,7 @@ bool TrunelAppShell::openMainWindow()
         resetAcceleratedGL();
         showError(std::string(fault.what()) + "\n" +
                       translate("Major Application fault! Please send your Trunel.log to ") + kSupportAddress,
-                  false);
+                  false, kErrorAutoCloseMs);
         return false;
     }
     catch (...)
@@ -448,7 +448,7 @@ bool TrunelAppShell::openMainWindow()
         logError("unknown exception in TrunelMainWindow!");
         showError(translate("Major Application fault!") + "\n" +
                       translate("Please send your Trunel.log to ") + kSupportAddress,
-                  false);
+                  false, kErrorAutoCloseMs);
         return false;
     }
     return true;

@@ -48,25 +48,6 @@ constexpr size_t kTypesPerPatch = 24;
 // Parameters of a module moved off their defaults.
 constexpr size_t kMovedParameters = 3;
 
-// Types whose editor stays closed here, and why.
-struct ClosedEditor
-{
-    const char* identifier;
-    const char* reason;
-};
-const ClosedEditor kClosedEditors[] = {
-    {"com.zentor.MidiParticleArpegiator",
-     "its simulation calls a hit target of the patch replaced under the open editor (an open fault)"},
-};
-
-bool editorStaysClosed(const std::string& identifier)
-{
-    for (const ClosedEditor& closed : kClosedEditors)
-        if (identifier == closed.identifier)
-            return true;
-    return false;
-}
-
 // What may change, in a module of the types (the identifiers that start
 // so), between the save of a patch and the save of the patch opened from
 // it, and why: the element (its names from the document's root), its id,
@@ -216,8 +197,7 @@ std::string addTypes(Program& program, size_t first, size_t count,
         if (!parameters.empty())
             ParameterPool::instance().linkParameters(parameters.front(), each.constant->getParameter(1),
                                                      nullptr, true);
-        if (module.getGUIType() == EditorKindContainer && shownParameters(module) <= kLargestOpenedEditor &&
-            !editorStaysClosed(each.identifier))
+        if (module.getGUIType() == EditorKindContainer && shownParameters(module) <= kLargestOpenedEditor)
             if (canvas::Body* body = program.bodyOf(module.getName()))
                 doubleClickBody(program, *body);
         pumpEvents(0);

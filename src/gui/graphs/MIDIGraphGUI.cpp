@@ -22,7 +22,7 @@ namespace
 
 constexpr double kLowest = 0.0;
 constexpr double kHighest = 127.0;
-constexpr int kAxisBase = 178;
+constexpr int kMidiAxisBase = 178;
 
 wxString curveText(const std::string& literal)
 {
@@ -60,10 +60,10 @@ void MIDIGraphCanvas::onPaint(wxPaintEvent&)
     const int x0 = area.margin;
     dc.DrawText(wxString::Format("%f -", kLowest), 0, int(148 - 0.5 * h));
     dc.DrawText(wxString::Format("%f -", kHighest), 0, int(20 - 0.5 * h));
-    dc.DrawText("|", int(x0 - 0.1 * w), kAxisBase - 2 * h);
-    dc.DrawText("0", int(x0 - 0.25 * w), kAxisBase - h);
-    dc.DrawText("|", int(x0 + 128 - 0.1 * w), kAxisBase - 2 * h);
-    dc.DrawText("127", int(x0 + 128 - 1.5 * w), kAxisBase - h);
+    dc.DrawText("|", int(x0 - 0.1 * w), kMidiAxisBase - 2 * h);
+    dc.DrawText("0", int(x0 - 0.25 * w), kMidiAxisBase - h);
+    dc.DrawText("|", int(x0 + 128 - 0.1 * w), kMidiAxisBase - 2 * h);
+    dc.DrawText("127", int(x0 + 128 - 1.5 * w), kMidiAxisBase - h);
     int first = 0;
     int last = -1;
     visibleColumns(GetUpdateRegion().GetBox(), first, last);

@@ -22,6 +22,11 @@ MIDIParticleArpegiator::MIDIParticleArpegiator()
     addNumber(ParameterPointSize, "Point Size").range(0, 10).step(0.01).decimals(3).defaultValue(5);
 }
 
+MIDIParticleArpegiator::~MIDIParticleArpegiator()
+{
+    closeGUI();
+}
+
 int MIDIParticleArpegiator::setParticleHit(int index, int value)
 {
     if (index >= 0 && index < kNotes)

@@ -36,6 +36,9 @@ public:
     static constexpr int kNotes = 128;
 
     MIDIParticleArpegiator();
+    // Closes the editor while this is still whole: closing it releases the
+    // sounding particles through setParticleHit.
+    ~MIDIParticleArpegiator() override;
 
     // GUI thread: stores the value of a particle; an index outside 0..127 is
     // ignored. Returns the index.

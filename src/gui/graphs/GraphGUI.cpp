@@ -1,4 +1,5 @@
 #include "gui/graphs/GraphGUI.h"
+#include "gui/panels/ParameterText.h"
 
 #include "foundation/Translation.h"
 #include "gui/framework/MediaFileChooser.h"
@@ -31,11 +32,6 @@ constexpr int kAxisBase = 290;
 wxString text(const std::string& literal)
 {
     return wxString::FromUTF8(translate(literal));
-}
-
-wxString nameOf(const Parameter* parameter)
-{
-    return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
 }
 
 int integerOf(const Parameter* parameter)
@@ -223,7 +219,8 @@ GraphGUI::GraphGUI(Trunel& module, wxWindow* window)
     outer->AddGrowableCol(0);
     auto* row = new wxFlexGridSizer(5, 5, 5);
     Parameter* interpolationParameter = module.getParameter(kInterpolation);
-    row->Add(new StaticText(this, wxID_ANY, nameOf(interpolationParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    row->Add(new StaticText(this, wxID_ANY, parameterName(interpolationParameter)), 1, wxALIGN_RIGHT | wxLEFT,
+             5);
     wxArrayString choices;
     if (interpolationParameter)
         for (const std::string& choice : interpolationParameter->getChoices())
@@ -237,7 +234,7 @@ GraphGUI::GraphGUI(Trunel& module, wxWindow* window)
     row->Add(interpolation, 1, wxEXPAND | wxLEFT, 5);
 
     Parameter* fileParameter = module.getParameter(kAudioFile);
-    row->Add(new StaticText(this, wxID_ANY, nameOf(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    row->Add(new StaticText(this, wxID_ANY, parameterName(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     if (fileParameter)
         file = static_cast<MediaPoolChoice*>(
             createMediaPoolControl(this, fileId, module, *fileParameter, *this, this));

@@ -29,11 +29,6 @@ constexpr int32_t kGraph2AudioFile = 1560000;
 constexpr int32_t kLength = 1560002;
 constexpr int32_t kFade = 1560003;
 
-wxString graph2NameOf(const Parameter* parameter)
-{
-    return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
-}
-
 int sliderPosition(const Parameter* parameter)
 {
     return parameter ? int(255.0 * parameter->toNormalized()) : 0;
@@ -145,7 +140,7 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     outer->AddGrowableCol(0);
     auto* grid = new wxFlexGridSizer(6, 5, 5);
     Parameter* fileParameter = module.getParameter(kGraph2AudioFile);
-    grid->Add(new StaticText(this, wxID_ANY, graph2NameOf(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, parameterName(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     if (fileParameter)
         file = static_cast<MediaPoolChoice*>(
             createMediaPoolControl(this, fileId, module, *fileParameter, *this, this));
@@ -158,7 +153,7 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     Bind(wxEVT_MENU, &GraphGUI2::onSelectFiles, this, selectId);
 
     Parameter* length = module.getParameter(kLength);
-    grid->Add(new StaticText(this, wxID_ANY, graph2NameOf(length)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, parameterName(length)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     slider = new Slider(this, sliderId, sliderPosition(length), 0, 255);
     slider->setControlListener(this);
     slider->Bind(wxEVT_SLIDER, &GraphGUI2::onSlider, this);
@@ -170,7 +165,7 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     grid->Add(field, 1, wxEXPAND);
 
     Parameter* fadeParameter = module.getParameter(kFade);
-    grid->Add(new StaticText(this, wxID_ANY, graph2NameOf(fadeParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    grid->Add(new StaticText(this, wxID_ANY, parameterName(fadeParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
     fade = new CheckBox(this, fadeId, wxEmptyString);
     bool fadeOn = false;
     if (fadeParameter)

@@ -13,16 +13,6 @@
 namespace zentor
 {
 
-namespace
-{
-
-wxString nameOf(const Parameter* parameter)
-{
-    return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
-}
-
-} // namespace
-
 BoundsPanel::BoundsPanel(Trunel& module, wxWindow* window, Kind kind)
     : wxPanel(window, wxID_ANY), module(module), kind(kind)
 {
@@ -39,9 +29,10 @@ BoundsPanel::BoundsPanel(Trunel& module, wxWindow* window, Kind kind)
                             wxTE_PROCESS_ENTER);
     fields[1] = new TextBox(this, upperId, parameterValueText(upper), wxDefaultPosition, wxDefaultSize,
                             wxTE_PROCESS_ENTER);
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(lower)), 1, wxALIGN_RIGHT | wxLEFT | wxTOP, 5);
+    grid->Add(new StaticText(this, wxID_ANY, parameterName(lower)), 1, wxALIGN_RIGHT | wxLEFT | wxTOP, 5);
     grid->Add(fields[0], 1, wxEXPAND | wxTOP | wxRIGHT, 5);
-    grid->Add(new StaticText(this, wxID_ANY, nameOf(upper)), 1, wxALIGN_RIGHT | wxLEFT | wxTOP | wxBOTTOM, 5);
+    grid->Add(new StaticText(this, wxID_ANY, parameterName(upper)), 1,
+              wxALIGN_RIGHT | wxLEFT | wxTOP | wxBOTTOM, 5);
     grid->Add(fields[1], 1, wxEXPAND | wxTOP | wxRIGHT | wxBOTTOM, 5);
     row->Add(grid, 1, wxEXPAND | wxLEFT, 5);
     for (TextBox* field : fields)

@@ -9,6 +9,12 @@
 namespace zentor
 {
 
+// A parameter's name as its label shows it; empty without a parameter.
+inline wxString parameterName(const Parameter* parameter)
+{
+    return parameter ? wxString::FromUTF8(parameter->getName()) : wxString();
+}
+
 // A parameter's value as its field shows it; empty without a parameter.
 inline wxString parameterValueText(const Parameter* parameter)
 {

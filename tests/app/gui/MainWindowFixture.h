@@ -7,8 +7,10 @@
 
 #include "app/MainWindow.h"
 #include "app/MainWindowDialogs.h"
+#include "app/MediaPoolGUI.h"
 #include "app/SystemMessages.h"
 #include "foundation/Prefs.h"
+#include "media/MediaPoolWindow.h"
 #include "support/gui/GuiHarness.h"
 
 #include <wx/statusbr.h>
@@ -88,12 +90,15 @@ protected:
         makeSkin();
         // The palette stays hidden unless a test shows it.
         Prefs::writeInt("Palette.shown", 0);
+        // The media pool window as the program makes it.
+        setMediaPoolWindowMaker(&mediaPoolFrames);
     }
     ~MainWindowTest() override
     {
         if (window)
             window->Destroy();
         pumpEvents(20);
+        setMediaPoolWindowMaker(nullptr);
     }
 
     TrunelMainWindow& build()
@@ -127,6 +132,9 @@ protected:
     ScriptedDialogs dialogs;
     CountingPortWatch ports;
     TrunelMainWindow* window = nullptr;
+
+private:
+    MediaPoolFrames mediaPoolFrames;
 };
 
 } // namespace zentor::test

@@ -1133,10 +1133,16 @@ void GUIContainer::settlePanelArea()
     if (closing || !viewport || !IsShownOnScreen())
         return;
     const wxPoint start = viewport->GetViewStart();
+    // Hiding the area takes the focus from the control in it: given back.
+    wxWindow* focused = wxWindow::FindFocus();
+    if (focused && focused != viewport && !viewport->IsDescendant(focused))
+        focused = nullptr;
     viewport->Hide();
     viewport->Show();
     Layout();
     viewport->Scroll(start);
+    if (focused)
+        focused->SetFocus();
 }
 
 // --- The host ---

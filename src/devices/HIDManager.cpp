@@ -256,11 +256,13 @@ void ZHIDManager::close()
     logInfo("ZHIDManager::close()2");
     if (thread.joinable())
     {
+        // Logged before the wake, which the thread answers with its last line.
+        logInfo("ZHIDManager::close()3");
+        const bool wasRunning = running.load();
         const uint64_t one = 1;
         if (::write(wakeDescriptor, &one, sizeof(one)) < 0)
             logError("ZHIDManager::close() wake failed");
-        logInfo("ZHIDManager::close()3");
-        if (running.load())
+        if (wasRunning)
             logInfo("ZHIDManager die wait");
         thread.join();
     }

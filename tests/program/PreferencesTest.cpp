@@ -9,6 +9,7 @@
 //   [Constant "Frequency" 440] -> [Oscillator "Tone"] -> [JACK device]
 //   [Constant "Level" 0.25] ----> amplitude
 
+#include "PreferencesDriving.h"
 #include "ProgramHarness.h"
 
 #include "../audio/DummyJackServer.h"
@@ -49,62 +50,6 @@ namespace zentor::test
 namespace
 {
 
-// Clicks the notebook's tab of that page.
-bool clickTab(Program& program, wxNotebook* book, size_t page)
-{
-    const wxSize size = book->GetSize();
-    for (int y = 2; y < 60 && y < size.y; y += 4)
-        for (int x = 2; x < size.x; x += 4)
-            if (book->HitTest(wxPoint(x, y)) == int(page))
-            {
-                program.click(book->ClientToScreen(wxPoint(x + 4, y)));
-                return program.waitUntil([&] { return book->GetSelection() == int(page); }, 2000);
-            }
-    return false;
-}
-
-// Opens the list with a click and clicks the item with that text in the
-// popup: the popup is where the screen changed, its items stacked evenly
-// down it.
-bool pickItem(Program& program, wxChoice* choice, const std::string& item)
-{
-    const int index = choice->FindString(wxString::FromUTF8(item));
-    if (index == wxNOT_FOUND)
-        return false;
-    const wxImage before = program.screen();
-    program.click(centreOf(choice));
-    program.pump(400);
-    const wxImage after = program.screen();
-    // The rows that changed under the list, in one run (a few unchanged
-    // rows inside it) through its middle: elsewhere meters move.
-    const wxRect box = choice->GetScreenRect();
-    const int width = std::min(after.GetWidth(), before.GetWidth());
-    const int height = std::min(after.GetHeight(), before.GetHeight());
-    auto rowChanged = [&](int y)
-    {
-        for (int x = std::max(0, box.GetLeft()); x <= box.GetRight() && x < width; ++x)
-            for (int c = 0; c < 3; ++c)
-                if (after.GetData()[3L * (long(y) * after.GetWidth() + x) + c] !=
-                    before.GetData()[3L * (long(y) * before.GetWidth() + x) + c])
-                    return true;
-        return false;
-    };
-    const int middle = box.GetTop() + box.GetHeight() / 2;
-    int top = middle;
-    int bottom = middle;
-    for (int y = middle, gap = 0; y >= 0 && gap < 4; --y)
-        gap = rowChanged(y) ? (top = y, 0) : gap + 1;
-    for (int y = middle, gap = 0; y < height && gap < 4; ++y)
-        gap = rowChanged(y) ? (bottom = y, 0) : gap + 1;
-    const wxRect changed(box.GetLeft(), top, box.GetWidth(), bottom - top + 1);
-    if (changed.GetHeight() <= choice->GetSize().y)
-        return false;
-    const int count = int(choice->GetCount());
-    const int y = changed.GetTop() + (2 * index + 1) * changed.GetHeight() / (2 * count);
-    program.click(wxPoint(changed.GetLeft() + changed.GetWidth() / 2, y));
-    return program.waitUntil([&] { return choice->GetSelection() == index; }, 2000);
-}
-
 // Opens the list with a click and moves its selection down the given
 // number of items with the keys, then Return.
 void pickBelow(Program& program, wxWindow* choice, int steps)
@@ -116,14 +61,6 @@ void pickBelow(Program& program, wxWindow* choice, int steps)
         keys.Char(WXK_DOWN);
     keys.Char(WXK_RETURN);
     program.pump(300);
-}
-
-Choice* choiceOfRow(PrefPane& pane, const std::string& label)
-{
-    for (const auto& field : pane.getFields())
-        if (field->getLabel() == label)
-            return dynamic_cast<Choice*>(field->getControl());
-    return nullptr;
 }
 
 std::string settingsText(Program& program)

@@ -13,6 +13,7 @@
 
 #include "DocumentCompare.h"
 #include "PluginProgramRows.h"
+#include "PreferencesDriving.h"
 #include "ProgramHarness.h"
 
 #include "../audio/DummyJackServer.h"
@@ -710,8 +711,8 @@ TEST_F(ProgramPlugins, AnEditorLeftOpenAtASaveIsOpenAgainWithItsSize)
 }
 
 // The synth played from the test's MIDI keys into the JACK device: middle C
-// at its pitch when the patch is new, and at the same pitch once the patch
-// is saved and opened again.
+// at its pitch when the patch is new, after Preferences > DSP > Apply, and
+// once the patch is saved and opened again.
 TEST_F(ProgramPlugins, ASynthOpenedAgainPlaysAtTheFreshPitch)
 {
     if (synth.empty())
@@ -747,6 +748,11 @@ TEST_F(ProgramPlugins, ASynthOpenedAgainPlaysAtTheFreshPitch)
     };
     const double fresh = pitch();
     EXPECT_NEAR(fresh, 261.6, 261.6 * 0.02) << "no sound or another pitch at the JACK port";
+    // Preferences > DSP > Apply makes the channels again, and the module's
+    // values are restored to the plug-in: the pitch stays the fresh one's.
+    ASSERT_TRUE(applyBlockSize(program, "512"));
+    EXPECT_NEAR(pitch(), fresh, fresh * 0.02) << "after Preferences > DSP > Apply";
+    ASSERT_TRUE(applyBlockSize(program, "256"));
 
     const std::string saved = program.scratchFolder("synth") + "/synth.trunel";
     ASSERT_TRUE(program.saveAs(saved));

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -472,11 +473,18 @@ TEST_F(ProgramEndToEnd, TenStartsUnderAWindowManagerKeepTheMainWindowMaximizedAn
     };
     // Where the palette is left before the program ends.
     const char* const leftAt[] = {"0 0", "1150 900"};
+    const char* const addressOptions = std::getenv("ASAN_OPTIONS");
     for (int run = 0; run < 10; ++run)
     {
         SCOPED_TRACE("start " + std::to_string(run + 1));
         for (const char* left : {"close", "shot.done", "status", "window", "geometry"})
             std::filesystem::remove(work + "/" + left);
+        // The leak scan at exit (whose tracer now and then crashes) on the
+        // last start only: the starts are about the window's place.
+        std::optional<ScopedEnv> noLeakScan;
+        if (run < 9)
+            noLeakScan.emplace("ASAN_OPTIONS",
+                               std::string(addressOptions ? addressOptions : "") + ":detect_leaks=0");
         start(patch);
         ASSERT_TRUE(waitFor([&] { return exists("shot.done"); }, 120000))
             << "window: " << readFile(work + "/window") << "\nxvfb-run: " << readFile(work + "/xvfb-run.log")

@@ -56,30 +56,6 @@ void link(std::ostringstream& out, const std::string& producer, int producerChan
         << "\" listenerId=\"" << listener << "\" listenerChannel=\"" << listenerChannel << "\"/>\n";
 }
 
-// A 1-in-1-out gain of 1: the cheapest module that computes something, and
-// a long chain of it keeps its signal.
-class MonoGain : public Trunel
-{
-public:
-    MonoGain()
-    {
-        setTypeName("Mono Gain");
-        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
-        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-        setWritesOutputsEveryBlock();
-    }
-    void process() override
-    {
-        const float* in = getSampleIn(0);
-        float* out = getSampleOut(0);
-        for (uint32_t i = 0, n = getDSPInfo()->blockSize; i < n; ++i)
-            out[i] = in[i] * gain;
-    }
-
-private:
-    float gain = 1.0f;
-};
-
 TrunelDescription monoGainDescription()
 {
     return TrunelDescription(kMonoGainType, "Mono Gain", "Bench\t", "MonoGain", TrunelDescription::KindOther);

@@ -18,6 +18,9 @@
 // kMonoGainType names a 1-in-1-out gain of 1 that registerMonoGain lists in
 // the factory front, for chains of the cheapest module that computes.
 
+#include "engine_records/DSPInfo.h"
+#include "model/Trunel.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,6 +39,30 @@ namespace zentor::bench
 
 constexpr const char* kLastName = "Last";
 constexpr const char* kMonoGainType = "com.zentor.bench.MonoGain";
+
+// A 1-in-1-out gain of 1: the cheapest module that computes something, and
+// a long chain of it keeps its signal.
+class MonoGain : public Trunel
+{
+public:
+    MonoGain()
+    {
+        setTypeName("Mono Gain");
+        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
+        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
+        setWritesOutputsEveryBlock();
+    }
+    void process() override
+    {
+        const float* in = getSampleIn(0);
+        float* out = getSampleOut(0);
+        for (uint32_t i = 0, n = getDSPInfo()->blockSize; i < n; ++i)
+            out[i] = in[i] * gain;
+    }
+
+private:
+    float gain = 1.0f;
+};
 
 std::string chainDocument(int modules, const std::string& type);
 std::string sineDocument(int oscillators);

@@ -34,6 +34,7 @@
 
 #include "BenchModules.h"
 #include "LoadedPatch.h"
+#include "PatchDocument.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "factory/Factory.h"
@@ -77,18 +78,6 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// One line of /proc/self/status ("VmRSS", "VmHWM"), in bytes.
-double statusBytes(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(key);
-    while (std::getline(status, line))
-        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':')
-            return std::stod(line.substr(length + 1)) * 1024.0;
-    return 0.0;
-}
-
 // Sets the peak resident size back to the present one.
 void resetPeakResident()
 {
@@ -130,29 +119,6 @@ public:
 private:
     std::ostringstream sink;
     std::streambuf* saved;
-};
-
-// A 1-in-1-out gain: the cheapest module that computes something (a gain of
-// 1, so that a long chain keeps its signal).
-class MonoGain : public Trunel
-{
-public:
-    MonoGain()
-    {
-        setChannelCount(ChannelDirectionInput, ChannelKindAudio, 1);
-        setChannelCount(ChannelDirectionOutput, ChannelKindAudio, 1);
-        setWritesOutputsEveryBlock();
-    }
-    void process() override
-    {
-        const float* in = getSampleIn(0);
-        float* out = getSampleOut(0);
-        for (uint32_t i = 0, n = getDSPInfo()->blockSize; i < n; ++i)
-            out[i] = in[i] * gain;
-    }
-
-private:
-    float gain = 1.0f;
 };
 
 // A patch from the factory, pulled at its last module's output 0 as a device
@@ -261,7 +227,7 @@ double residentGrowth(Patch& patch, double before, const std::string& key)
     for (int b = 0; b < 16; ++b)
         benchmark::DoNotOptimize(patch.pull());
     static std::map<std::string, double> first;
-    return first.emplace(key, statusBytes("VmHWM") - before).first->second;
+    return first.emplace(key, bench::statusBytes("VmHWM") - before).first->second;
 }
 
 // Arguments: oscillators, block size.
@@ -271,7 +237,7 @@ void sinePatchOverFloor(benchmark::State& state)
     Quiet quiet;
     Patch patch(uint32_t(state.range(1)));
     resetPeakResident();
-    const double before = statusBytes("VmRSS");
+    const double before = bench::statusBytes("VmRSS");
     Trunel& amplitude = patch.constant(0.001);
     Trunel& terminal = patch.add("com.zentor.Dummy");
     for (int i = 0; i < oscillators; ++i)
@@ -309,14 +275,14 @@ void chainOverFloor(benchmark::State& state)
     Quiet quiet;
     Patch patch(uint32_t(state.range(1)));
     resetPeakResident();
-    const double before = statusBytes("VmRSS");
+    const double before = bench::statusBytes("VmRSS");
     Trunel* previous = &patch.add("com.zentor.Noise");
     for (int i = 0; i < count; ++i)
     {
         Trunel* next = nullptr;
         if (kind == ChainMonoGain)
         {
-            patch.modules.push_back(std::make_unique<MonoGain>());
+            patch.modules.push_back(std::make_unique<bench::MonoGain>());
             next = &patch.adopt();
         }
         else

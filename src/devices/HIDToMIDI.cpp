@@ -319,7 +319,7 @@ void ZHIDToMIDI::process()
                 value = 0;
                 send = false;
             }
-            bytes[0] = uint8_t(0xB0 | channel);
+            bytes[0] = uint8_t(MIDIStatus::ControlChange | channel);
             bytes[1] = uint8_t(controller);
             bytes[2] = uint8_t(std::clamp(value, 0, 127));
         }
@@ -336,20 +336,20 @@ void ZHIDToMIDI::process()
                 pitchBendState = value;
             }
             value = std::clamp(value, 0, 16383);
-            bytes[0] = uint8_t(0xE0 | channel);
+            bytes[0] = uint8_t(MIDIStatus::PitchBend | channel);
             bytes[1] = uint8_t(value % 128);
             bytes[2] = uint8_t(value / 128);
         }
         else if (event.value == element.maximum)
         {
-            bytes[0] = uint8_t(0x90 | channel);
+            bytes[0] = uint8_t(MIDIStatus::NoteOn | channel);
             bytes[1] = uint8_t(element.index & 0x7F);
             bytes[2] = 127;
         }
         else
         {
             send = !trigger;
-            bytes[0] = uint8_t(0x80 | channel);
+            bytes[0] = uint8_t(MIDIStatus::NoteOff | channel);
             bytes[1] = uint8_t(element.index & 0x7F);
             bytes[2] = 0;
         }

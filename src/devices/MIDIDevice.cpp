@@ -435,7 +435,7 @@ void MIDIDevice::processOutput()
             const int32_t id = int32_t(word * 64 + size_t(bit));
             const double value =
                 std::clamp(pendingValues[size_t(id)].load(std::memory_order_relaxed), 0.0, 1.0);
-            const uint8_t status = uint8_t(0xB0 + id / 128);
+            const uint8_t status = uint8_t(MIDIStatus::ControlChange + id / 128);
             const uint8_t controller = uint8_t(id % 128);
             // A 14-bit pair only where its partner controller exists (0 to 31).
             if (getCCType(id) != CCTypeAbsolute7 && controller < 32)

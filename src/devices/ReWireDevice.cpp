@@ -330,11 +330,11 @@ void ReWireDevice::driveAudio(uint32_t frames)
             const uint16_t bus = portToBus[size_t(port) % portToBus.size()].load(std::memory_order_relaxed);
             for (const MIDIEvent& event : readMIDIIn(port))
             {
-                uint32_t kind = event.status & 0xF0u;
+                uint32_t kind = statusKind(event);
                 const uint16_t channel = event.status & 0x0Fu;
-                if (kind == 0x90 && (event.data2 & 0x7F) == 0)
-                    kind = 0x80;
-                if (event.status < 0x80 || kind == 0xF0)
+                if (kind == MIDIStatus::NoteOn && (event.data2 & 0x7F) == 0)
+                    kind = MIDIStatus::NoteOff;
+                if (!event.isChannelMessage())
                     continue;
                 if (count >= kInputEvents)
                     break;

@@ -2,6 +2,7 @@
 
 #include "foundation/AlignedMemory.h"
 #include "foundation/Constants.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/Random.h"
 
 #include <cmath>
@@ -66,7 +67,7 @@ void buildSilencingEvents()
     silencing.reserve(32);
     for (int channel = 0; channel < 16; ++channel)
     {
-        const uint8_t status = static_cast<uint8_t>(0xB0 + channel);
+        const uint8_t status = static_cast<uint8_t>(MIDIStatus::ControlChange + channel);
         silencing.push_back(makeMIDIEvent(status, 123, 0, 0));
         silencing.push_back(makeMIDIEvent(status, 120, 0, 0));
     }

@@ -31,7 +31,7 @@ struct MIDIEvent
 
     // The channel of a channel message, 0 to 15.
     int channel() const { return status & 0x0F; }
-    bool isChannelMessage() const { return status >= 0x80 && status <= 0xEF; }
+    bool isChannelMessage() const { return status >= 0x80 && status < 0xF0; }
 };
 
 static_assert(sizeof(MIDIEvent) == 32, "MIDIEvent is a 32-byte record");
@@ -56,10 +56,34 @@ enum Kind : uint8_t
 };
 } // namespace MIDIStatus
 
+// A status byte without the channel: one of the MIDIStatus kinds.
+constexpr uint8_t statusKind(uint8_t status)
+{
+    return status & 0xF0;
+}
+
 // The status without the channel: one of the MIDIStatus kinds.
 inline uint8_t statusKind(const MIDIEvent& event)
 {
-    return event.status & 0xF0;
+    return statusKind(event.status);
+}
+
+// The top bit set: a status byte, not a data byte.
+constexpr bool isStatusByte(uint8_t byte)
+{
+    return (byte & 0x80) != 0;
+}
+
+// 0x80 to 0xEF: a message of one channel (not a data byte, not system).
+constexpr bool isChannelStatus(uint8_t status)
+{
+    return status >= MIDIStatus::NoteOff && status < MIDIStatus::System;
+}
+
+// 0x8n or 0x9n: a note-off or a note-on, whatever the velocity.
+inline bool hasNoteStatus(const MIDIEvent& event)
+{
+    return statusKind(event) == MIDIStatus::NoteOff || statusKind(event) == MIDIStatus::NoteOn;
 }
 
 // 0x9n, whatever the velocity (velocity 0 included).

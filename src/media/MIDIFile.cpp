@@ -1,6 +1,7 @@
 #include "media/MIDIFile.h"
 
 #include "foundation/Log.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/Prefs.h"
 #include "foundation/RegularFile.h"
 #include "foundation/SettingsKeys.h"
@@ -28,7 +29,7 @@ void Zmds_midiEvent::print() const
 
 void Zmds_note::getBytes(uint8_t& status, uint8_t& first, uint8_t& second) const
 {
-    status = uint8_t((on ? 0x90 : 0x80) + channel);
+    status = uint8_t((on ? MIDIStatus::NoteOn : MIDIStatus::NoteOff) + channel);
     first = uint8_t(key);
     second = velocity >= 1.0 ? 127 : uint8_t(int32_t(velocity * 127.0 + 0.5));
 }
@@ -139,15 +140,24 @@ public:
     }
     void polyPressure(int32_t channel, int32_t key, int32_t pressure) override
     {
-        simple(0xA0, channel, key, pressure);
+        simple(MIDIStatus::PolyPressure, channel, key, pressure);
     }
     void controller(int32_t channel, int32_t number, int32_t value) override
     {
-        simple(0xB0, channel, number, value);
+        simple(MIDIStatus::ControlChange, channel, number, value);
     }
-    void pitchBend(int32_t channel, int32_t low, int32_t high) override { simple(0xE0, channel, low, high); }
-    void program(int32_t channel, int32_t number) override { simple(0xC0, channel, number, 0); }
-    void channelPressure(int32_t channel, int32_t pressure) override { simple(0xD0, channel, pressure, 0); }
+    void pitchBend(int32_t channel, int32_t low, int32_t high) override
+    {
+        simple(MIDIStatus::PitchBend, channel, low, high);
+    }
+    void program(int32_t channel, int32_t number) override
+    {
+        simple(MIDIStatus::ProgramChange, channel, number, 0);
+    }
+    void channelPressure(int32_t channel, int32_t pressure) override
+    {
+        simple(MIDIStatus::ChannelPressure, channel, pressure, 0);
+    }
     void timeSignature(int32_t numerator, int32_t power, int32_t, int32_t) override
     {
         if (numerator <= 0 || power > MIDIFile::kMaxDenominatorPower)

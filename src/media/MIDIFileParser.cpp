@@ -1,5 +1,7 @@
 #include "media/MIDIFileParser.h"
 
+#include "foundation/MIDIEvent.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -107,18 +109,19 @@ bool MIDIFileParser::readTrack(size_t position, size_t end)
         if (position >= end)
             return fail("premature end of track");
         uint8_t status = data[position];
-        if (status & 0x80)
+        if (isStatusByte(status))
             ++position;
         else if (running == 0)
             return fail(hexByte("unexpected data byte", status));
         else
             status = running;
 
-        if (status < 0xF0)
+        if (isChannelStatus(status))
         {
             running = status;
-            const int32_t kind = status & 0xF0, channel = status & 0x0F;
-            const size_t needed = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+            const int32_t kind = statusKind(status), channel = status & 0x0F;
+            const size_t needed =
+                kind == MIDIStatus::ProgramChange || kind == MIDIStatus::ChannelPressure ? 1 : 2;
             if (end - position < needed)
                 return fail("premature end of track");
             const uint8_t first = data[position];
@@ -128,22 +131,22 @@ bool MIDIFileParser::readTrack(size_t position, size_t end)
             position += needed;
             switch (kind)
             {
-            case 0x80:
+            case MIDIStatus::NoteOff:
                 listener.noteOff(channel, first, second);
                 break;
-            case 0x90:
+            case MIDIStatus::NoteOn:
                 listener.noteOn(channel, first, second);
                 break;
-            case 0xA0:
+            case MIDIStatus::PolyPressure:
                 listener.polyPressure(channel, first, second);
                 break;
-            case 0xB0:
+            case MIDIStatus::ControlChange:
                 listener.controller(channel, first, second);
                 break;
-            case 0xC0:
+            case MIDIStatus::ProgramChange:
                 listener.program(channel, first);
                 break;
-            case 0xD0:
+            case MIDIStatus::ChannelPressure:
                 listener.channelPressure(channel, first);
                 break;
             default:

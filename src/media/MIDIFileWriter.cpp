@@ -1,6 +1,7 @@
 #include "media/MIDIFileWriter.h"
 
 #include "foundation/Log.h"
+#include "foundation/MIDIEvent.h"
 #include "foundation/ReplacingFile.h"
 #include "model/MIDINoteMonitor.h"
 
@@ -51,11 +52,11 @@ private:
 void channelMessage(TrackBytes& track, double position, const MIDIEvent& event)
 {
     const uint8_t status = event.status;
-    if (status < 0x80 || status >= 0xF0)
+    if (!isChannelStatus(status))
         return;
     track.delta(position);
-    const uint8_t kind = status & 0xF0;
-    if (kind == 0xC0 || kind == 0xD0)
+    const uint8_t kind = statusKind(status);
+    if (kind == MIDIStatus::ProgramChange || kind == MIDIStatus::ChannelPressure)
         track.push({status, uint8_t(event.data1 & 0x7F)});
     else
         track.push({status, uint8_t(event.data1 & 0x7F), uint8_t(event.data2 & 0x7F)});

@@ -90,7 +90,8 @@ void MIDINoteMonitor::emit(MIDIEventVector& out, int frameOffset, size_t first, 
 {
     for (size_t i = first; i < last; ++i)
     {
-        MIDIEvent release = makeMIDIEvent(uint8_t(0x90 | entries[i].set), entries[i].note, 0, frameOffset);
+        MIDIEvent release =
+            makeMIDIEvent(uint8_t(MIDIStatus::NoteOn | entries[i].set), entries[i].note, 0, frameOffset);
         release.detune = entries[i].detune;
         out.push_back(release);
     }

@@ -145,7 +145,7 @@ protected:
     // cc: a control change on controller cc + 32.
     static bool lowBitsFollow(int32_t cc, const MIDIEvent* next)
     {
-        return next && (next->status & 0xF0) == 0xB0 && (next->data1 & 0x7F) == cc + 32;
+        return next && statusKind(*next) == MIDIStatus::ControlChange && (next->data1 & 0x7F) == cc + 32;
     }
 
     int32_t firstCCId = 0;

@@ -74,7 +74,7 @@ void VoiceAllocator::dispatch(const MIDIEventVector& input, int64_t stamp, float
     for (const MIDIEvent& event : input)
     {
         const uint8_t kind = statusKind(event);
-        if (event.status < 0x80 || event.status >= 0xF0)
+        if (!event.isChannelMessage())
             continue;
         const int32_t note = event.data1 & 0x7F;
         switch (kind)
@@ -187,7 +187,7 @@ void VoiceAllocator::noteOn(const MIDIEvent& event, int64_t stamp, float nyquist
         freeVoices.pop_back();
         VoiceState& stolen = states[size_t(victim)];
         MIDIEvent off = event;
-        off.status = uint8_t(0x80 | event.channel());
+        off.status = uint8_t(MIDIStatus::NoteOff | event.channel());
         off.data1 = uint8_t(stolen.note);
         off.detune = stolen.detune;
         deliver(stolen, off);

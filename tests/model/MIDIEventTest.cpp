@@ -52,5 +52,35 @@ TEST(MIDIEvent, ForwardingKeepsEveryField)
     EXPECT_TRUE(destination[0].isChannelMessage());
 }
 
+TEST(MIDIEvent, StatusPredicatesAtTheKindsEdges)
+{
+    struct Case
+    {
+        uint8_t status;
+        bool statusByte, channel, note;
+        uint8_t kind;
+    };
+    const Case cases[] = {
+        {0x7F, false, false, false, 0x70},
+        {0x80, true, true, true, MIDIStatus::NoteOff},
+        {0x9F, true, true, true, MIDIStatus::NoteOn},
+        {0xA0, true, true, false, MIDIStatus::PolyPressure},
+        {0xEF, true, true, false, MIDIStatus::PitchBend},
+        {0xF0, true, false, false, MIDIStatus::System},
+        {0xFF, true, false, false, MIDIStatus::System},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.status));
+        const MIDIEvent event = makeMIDIEvent(c.status, 60, 0, 0);
+        EXPECT_EQ(isStatusByte(c.status), c.statusByte);
+        EXPECT_EQ(isChannelStatus(c.status), c.channel);
+        EXPECT_EQ(event.isChannelMessage(), c.channel);
+        EXPECT_EQ(hasNoteStatus(event), c.note);
+        EXPECT_EQ(statusKind(c.status), c.kind);
+        EXPECT_EQ(statusKind(event), c.kind);
+    }
+}
+
 } // namespace
 } // namespace zentor

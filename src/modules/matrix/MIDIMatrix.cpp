@@ -115,7 +115,8 @@ bool MIDIRoutedNotes::release(int32_t output, MIDIEventBuffer& out, int32_t fram
         {
             if (budget > 0)
             {
-                MIDIEvent off = makeMIDIEvent(uint8_t(0x90 | entries[e].channel), entries[e].note, 0, frame);
+                MIDIEvent off = makeMIDIEvent(uint8_t(MIDIStatus::NoteOn | entries[e].channel),
+                                              entries[e].note, 0, frame);
                 off.detune = entries[e].detune;
                 out.push_back(off);
                 --budget;
@@ -278,7 +279,8 @@ void MIDICrosspointMatrix::process()
                 if (pedals && previous[k] != 0)
                     for (int channel = 0; channel < 16; ++channel)
                         if (sustain[k] & (1u << channel))
-                            out.push_back(makeMIDIEvent(uint8_t(0xB0 | channel), 64, 0, 0));
+                            out.push_back(
+                                makeMIDIEvent(uint8_t(MIDIStatus::ControlChange | channel), 64, 0, 0));
                 if (previous[k] != 0)
                     sustain[k] = 0;
             }

@@ -38,7 +38,8 @@ public:
     {
         for (size_t i = 0; i < count; ++i)
         {
-            MIDIEvent ending = makeMIDIEvent(uint8_t(0x90 | keys[i].channel), keys[i].note, 0, frame);
+            MIDIEvent ending =
+                makeMIDIEvent(uint8_t(MIDIStatus::NoteOn | keys[i].channel), keys[i].note, 0, frame);
             ending.detune = keys[i].tag;
             appendWithinRoom(out, ending, droppedOutput);
         }

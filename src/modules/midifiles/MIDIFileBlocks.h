@@ -207,7 +207,8 @@ public:
             for (uint64_t left = bits[word]; left; left &= left - 1)
             {
                 const unsigned note = word * 64u + unsigned(__builtin_ctzll(left));
-                out.push_back(makeMIDIEvent(uint8_t(0x90 | (note >> 7)), uint8_t(note & 0x7F), 0, frame));
+                out.push_back(
+                    makeMIDIEvent(uint8_t(MIDIStatus::NoteOn | (note >> 7)), uint8_t(note & 0x7F), 0, frame));
             }
         clear();
     }

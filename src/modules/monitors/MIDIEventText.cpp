@@ -43,7 +43,7 @@ bool describeEventName(const MIDIEvent& event, char* text, size_t size)
     case MIDIStatus::PitchBend:
         std::snprintf(text, size, "Pitch Bend");
         return true;
-    case 0xF0:
+    case MIDIStatus::System:
         std::snprintf(text, size, "Misc Sysex");
         return true;
     default:

@@ -201,7 +201,8 @@ void EchoEngine::flushHeld(EchoVoice& voice)
                                                          int32_t velocity, float extra)
 {
     // Only note-ons and note-offs change the monitor.
-    if ((status & 0xFF) != 0x90 && (status & 0xFF) != 0x80)
+    const uint8_t byte = uint8_t(status);
+    if (byte != MIDIStatus::NoteOn && byte != MIDIStatus::NoteOff)
         return;
     // Another key, or the same extra in other bits (the monitor keeps the
     // first it was given): the waiting event goes first.

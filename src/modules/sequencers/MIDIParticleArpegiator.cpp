@@ -67,7 +67,8 @@ void MIDIParticleArpegiator::process()
         const int8_t value = current[i].load(std::memory_order_relaxed);
         if (value == lastSent[i])
             continue;
-        out.push_back(makeMIDIEvent(value != 0 ? 0x90 : 0x80, uint8_t(i), uint8_t(value), 0));
+        out.push_back(makeMIDIEvent(value != 0 ? MIDIStatus::NoteOn : MIDIStatus::NoteOff, uint8_t(i),
+                                    uint8_t(value), 0));
         lastSent[i] = value;
     }
 }

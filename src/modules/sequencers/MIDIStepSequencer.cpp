@@ -580,7 +580,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
                 stepValue[j][k] = v;
                 if (noteOn[j][k] && v >= 0)
                 {
-                    add(t - block.beatsPerFrame, uint8_t(0x90 | j), uint8_t(k), 0);
+                    add(t - block.beatsPerFrame, uint8_t(MIDIStatus::NoteOn | j), uint8_t(k), 0);
                     noteOn[j][k] = false;
                 }
             }
@@ -592,7 +592,7 @@ void MIDIStepSequencer::buildPattern(bool restart)
                 const int32_t k = passNotes[j][i];
                 if (stepValue[j][k] > 0)
                 {
-                    add(t, uint8_t(0x90 | j), uint8_t(k), uint8_t(stepValue[j][k]));
+                    add(t, uint8_t(MIDIStatus::NoteOn | j), uint8_t(k), uint8_t(stepValue[j][k]));
                     noteOn[j][k] = true;
                 }
             }

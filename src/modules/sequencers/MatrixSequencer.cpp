@@ -312,7 +312,7 @@ void MatrixSequencer::process()
         address(rowIn[i], columnIn[i]);
         if (soundingNote != -1)
         {
-            out.push_back(makeMIDIEvent(0x90, uint8_t(soundingNote), 0, int32_t(i)));
+            out.push_back(makeMIDIEvent(MIDIStatus::NoteOn, uint8_t(soundingNote), 0, int32_t(i)));
             soundingNote = -1;
         }
         enter();
@@ -321,7 +321,7 @@ void MatrixSequencer::process()
         if (word >> 32)
         {
             soundingNote = int32_t(uint32_t(word));
-            out.push_back(makeMIDIEvent(0x90, uint8_t(soundingNote), 127, int32_t(i)));
+            out.push_back(makeMIDIEvent(MIDIStatus::NoteOn, uint8_t(soundingNote), 127, int32_t(i)));
         }
     }
 }

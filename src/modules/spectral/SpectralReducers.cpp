@@ -329,7 +329,7 @@ void SpectralToMIDI::process()
     if (ending)
     {
         MIDIEvent off;
-        off.status = 0x90;
+        off.status = MIDIStatus::NoteOn;
         off.data1 = uint8_t(sounding);
         off.detune = soundingDetune;
         out.push_back(off);
@@ -339,7 +339,7 @@ void SpectralToMIDI::process()
         return;
     soundingDetune = candidateDetune;
     MIDIEvent on;
-    on.status = 0x90;
+    on.status = MIDIStatus::NoteOn;
     on.data1 = uint8_t(candidate);
     on.data2 = 100;
     on.frame = ending ? std::min<int32_t>(1, int32_t(dsp.blockSize) - 1) : 0;

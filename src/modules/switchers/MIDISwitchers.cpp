@@ -124,7 +124,7 @@ void MIDISwitcherBase::releasePedals(MIDIEventBuffer& out, int32_t frame)
 {
     for (int channel = 0; channel < 16; ++channel)
         if (heldPedals & (1u << channel))
-            out.push_back(makeMIDIEvent(uint8_t(0xB0 | channel), 64, 0, frame));
+            out.push_back(makeMIDIEvent(uint8_t(MIDIStatus::ControlChange | channel), 64, 0, frame));
     heldPedals = 0;
 }
 
@@ -146,7 +146,7 @@ void MIDISwitcherBase::programChange(const MIDIEvent& change, bool copyFields)
         for (uint8_t controller : {uint8_t(123), uint8_t(120)})
         {
             MIDIEvent message = copyFields ? change : makeMIDIEvent(0, 0, 0, change.frame);
-            message.status = uint8_t(0xB0 | channel);
+            message.status = uint8_t(MIDIStatus::ControlChange | channel);
             message.data1 = controller;
             message.data2 = 0;
             message.frame = change.frame;

@@ -58,13 +58,13 @@ void MIDIPerNoteToParams::decode(const MIDIEventBuffer& events)
 }
 
 MIDIAftertouchToParams::MIDIAftertouchToParams(bool passthroughForm)
-    : MIDIPerNoteToParams(passthroughForm, 0xA0, "Reset to 0 on Aftertouch value of 0")
+    : MIDIPerNoteToParams(passthroughForm, MIDIStatus::PolyPressure, "Reset to 0 on Aftertouch value of 0")
 {
     setTypes("com.zentor.MIDIAftertouchToParams", "Aftertouch To Params");
 }
 
 MIDINoteVelocityToParams::MIDINoteVelocityToParams(bool passthroughForm)
-    : MIDIPerNoteToParams(passthroughForm, 0x90, "Reset to 0 on Note Off Message")
+    : MIDIPerNoteToParams(passthroughForm, MIDIStatus::NoteOn, "Reset to 0 on Note Off Message")
 {
     setTypes("com.zentor.MIDINoteVelocityToParams", "Note Velocity To Params");
 }
@@ -85,19 +85,21 @@ void MIDIOneValueToParam::decode(const MIDIEventBuffer& events)
 {
     for (const MIDIEvent& event : events)
     {
-        if ((event.status & 0xF0) != kind)
+        if (statusKind(event) != kind)
             continue;
         setParameterInt(valueParameter, int32_t(event.data1 & 0x7F));
         fireParameterUpdate(valueParameter, true);
     }
 }
 
-MIDICPToParam::MIDICPToParam(bool passthroughForm) : MIDIOneValueToParam(passthroughForm, 0xD0)
+MIDICPToParam::MIDICPToParam(bool passthroughForm)
+    : MIDIOneValueToParam(passthroughForm, MIDIStatus::ChannelPressure)
 {
     setTypes("com.zentor.MIDICPToParam", "Channel Pressure To Param");
 }
 
-MIDIPCToParam::MIDIPCToParam(bool passthroughForm) : MIDIOneValueToParam(passthroughForm, 0xC0)
+MIDIPCToParam::MIDIPCToParam(bool passthroughForm)
+    : MIDIOneValueToParam(passthroughForm, MIDIStatus::ProgramChange)
 {
     setTypes("com.zentor.MIDIPCToParam", "Program Change To Param");
 }

@@ -150,7 +150,7 @@ void MIDICCCreator::processSevenBit()
         [this](std::pair<uint8_t, uint8_t> v)
         {
             lastSent[v.first] = v.second;
-            return makeMIDIEvent(0xB0, v.first, v.second, 0);
+            return makeMIDIEvent(MIDIStatus::ControlChange, v.first, v.second, 0);
         });
 }
 
@@ -173,9 +173,10 @@ void MIDICCCreator::processFourteenBit(uint32_t frames)
             continue;
         // A pair that starts on the last frame starts one frame earlier.
         const int32_t first = i + 1 == frames ? int32_t(frames) - 2 : int32_t(i);
-        appendInOrder(out, makeMIDIEvent(0xB0, uint8_t(c), uint8_t(v / 128), 0), first, int32_t(frames));
-        appendInOrder(out, makeMIDIEvent(0xB0, uint8_t(c + 32), uint8_t(v % 128), 0), first + 1,
+        appendInOrder(out, makeMIDIEvent(MIDIStatus::ControlChange, uint8_t(c), uint8_t(v / 128), 0), first,
                       int32_t(frames));
+        appendInOrder(out, makeMIDIEvent(MIDIStatus::ControlChange, uint8_t(c + 32), uint8_t(v % 128), 0),
+                      first + 1, int32_t(frames));
         lastSent[c] = v;
         count += 2;
     }
@@ -221,7 +222,7 @@ void MIDICCCreatorMulti::process()
             const uint8_t b = dataByteOf(value[i]);
             if (b != lastSent[n] && count < eventLimit)
             {
-                out.push_back(makeMIDIEvent(0xB0, uint8_t(n), b, int32_t(i)));
+                out.push_back(makeMIDIEvent(MIDIStatus::ControlChange, uint8_t(n), b, int32_t(i)));
                 lastSent[n] = b;
                 ++count;
             }
@@ -272,7 +273,7 @@ void MIDIAftertouchCreator::process()
         [this](std::pair<uint8_t, uint8_t> v)
         {
             lastSent[v.first] = v.second;
-            return makeMIDIEvent(0xA0, v.first, v.second, 0);
+            return makeMIDIEvent(MIDIStatus::PolyPressure, v.first, v.second, 0);
         });
 }
 
@@ -309,7 +310,7 @@ void MIDIChannelPressureCreator::process()
         [this](uint8_t b)
         {
             lastSent = b;
-            return makeMIDIEvent(0xD0, b, 0, 0);
+            return makeMIDIEvent(MIDIStatus::ChannelPressure, b, 0, 0);
         });
 }
 
@@ -347,7 +348,7 @@ void MIDIPitchbendCreator::process()
         [this](int32_t v)
         {
             lastSent = v;
-            return makeMIDIEvent(0xE0, uint8_t(v % 128), uint8_t(v / 128), 0);
+            return makeMIDIEvent(MIDIStatus::PitchBend, uint8_t(v % 128), uint8_t(v / 128), 0);
         });
 }
 
@@ -391,7 +392,7 @@ void MIDIProgramChangeCreator::process()
         [this](uint8_t p)
         {
             lastSent = p;
-            return makeMIDIEvent(0xC0, p, 0, 0);
+            return makeMIDIEvent(MIDIStatus::ProgramChange, p, 0, 0);
         });
 }
 

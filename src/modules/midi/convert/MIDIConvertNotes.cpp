@@ -20,7 +20,7 @@ constexpr char kMicrotonal[] = "Add Microtonal info to notes";
 
 MIDIEvent noteMessage(int note, uint8_t velocity, float cents)
 {
-    MIDIEvent event = makeMIDIEvent(0x90, uint8_t(note), velocity, 0);
+    MIDIEvent event = makeMIDIEvent(MIDIStatus::NoteOn, uint8_t(note), velocity, 0);
     event.detune = cents;
     return event;
 }

@@ -58,7 +58,7 @@ void MIDIMessageFilter::process()
     MIDIEventBuffer& rejected = getMIDIOut(OutputRejected);
     for (const MIDIEvent& event : readMIDIIn(0))
     {
-        if (event.status < 0x80)
+        if (!isStatusByte(event.status))
             continue;
         int k = (event.status >> 4) - 0x9;
         if (k < 0)
@@ -80,7 +80,9 @@ void MIDIMiscSysexFilter::process()
     midievents::splitEvents(readMIDIIn(0), getMIDIOut(OutputFiltered), getMIDIOut(OutputRejected),
                             [this](const MIDIEvent& event)
                             {
-                                const int k = event.status >= 0xF0 ? systemSwitchOf[event.status - 0xF0] : -1;
+                                const int k = statusKind(event) == MIDIStatus::System
+                                                  ? systemSwitchOf[event.status - MIDIStatus::System]
+                                                  : -1;
                                 return k >= 0 && table[k].load(std::memory_order_relaxed) != 0;
                             });
 }

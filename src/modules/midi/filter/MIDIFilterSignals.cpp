@@ -19,7 +19,7 @@ constexpr int kRejected = -2;
 
 int comparedNumberOf(const MIDIEvent& event, int32_t compared)
 {
-    if (event.status < 0x80)
+    if (!isStatusByte(event.status))
         return -1;
     if (compared == MIDIComparisonFilter::ComparedChannel)
         return event.status & 0x0F;

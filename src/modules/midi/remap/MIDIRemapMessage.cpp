@@ -61,14 +61,14 @@ struct MIDIMessageRemapper::Block
     {
         int leastSignificant = 0, mostSignificant = 0;
         splitMidi14Bit(value, leastSignificant, mostSignificant);
-        add(uint8_t(0xE0 | channel), leastSignificant, mostSignificant, frame);
+        add(uint8_t(MIDIStatus::PitchBend | channel), leastSignificant, mostSignificant, frame);
     }
 
     // A note-on of velocity 0 at t - 1, then the note at t (at 1 for t 0); a
     // velocity of 0 alone at t.
     void retrigger(uint8_t channel, int32_t note, int32_t velocity, int32_t t)
     {
-        const uint8_t status = uint8_t(0x90 | channel);
+        const uint8_t status = uint8_t(MIDIStatus::NoteOn | channel);
         if (velocity == 0)
         {
             add(status, note, 0, t);
@@ -120,19 +120,21 @@ void MIDIMessageRemapper::process()
     Block block{getMIDIOut(0), int32_t(getDSPInfo()->blockSize) - 1};
     for (const MIDIEvent& event : readMIDIIn(0))
     {
-        if (event.status < 0x80 || event.status >= 0xF0)
+        if (!event.isChannelMessage())
             continue;
         switch (statusKind(event))
         {
         case MIDIStatus::NoteOff:
         case MIDIStatus::NoteOn:
-            remapPair(block, event, modes[ParameterNote].load(std::memory_order_relaxed), 0x90);
+            remapPair(block, event, modes[ParameterNote].load(std::memory_order_relaxed), MIDIStatus::NoteOn);
             break;
         case MIDIStatus::PolyPressure:
-            remapPair(block, event, modes[ParameterAftertouch].load(std::memory_order_relaxed), 0xA0);
+            remapPair(block, event, modes[ParameterAftertouch].load(std::memory_order_relaxed),
+                      MIDIStatus::PolyPressure);
             break;
         case MIDIStatus::ControlChange:
-            remapPair(block, event, modes[ParameterCC].load(std::memory_order_relaxed), 0xB0);
+            remapPair(block, event, modes[ParameterCC].load(std::memory_order_relaxed),
+                      MIDIStatus::ControlChange);
             break;
         case MIDIStatus::ProgramChange:
             remapProgramChange(block, event, modes[ParameterProgramChange].load(std::memory_order_relaxed));
@@ -171,14 +173,15 @@ void MIDIMessageRemapper::remapPair(Block& block, const MIDIEvent& event, int32_
         block.retrigger(channel, n, v, t);
         break;
     case PairToCC:
-        block.add(uint8_t(0xB0 | channel), n, v, t);
+        block.add(uint8_t(MIDIStatus::ControlChange | channel), n, v, t);
         break;
     case PairToAftertouch:
-        block.add(uint8_t(0xA0 | channel), n, v, t);
+        block.add(uint8_t(MIDIStatus::PolyPressure | channel), n, v, t);
         break;
     case PairNumberToProgramChange:
     case PairValueToProgramChange:
-        block.add(uint8_t(0xC0 | channel), mode == PairNumberToProgramChange ? n : v, 0, t);
+        block.add(uint8_t(MIDIStatus::ProgramChange | channel), mode == PairNumberToProgramChange ? n : v, 0,
+                  t);
         break;
     case PairNumberToPitchbend:
     case PairValueToPitchbend:
@@ -186,7 +189,8 @@ void MIDIMessageRemapper::remapPair(Block& block, const MIDIEvent& event, int32_
         break;
     case PairNumberToChannelPressure:
     case PairValueToChannelPressure:
-        block.add(uint8_t(0xD0 | channel), mode == PairNumberToChannelPressure ? n : v, 0, t);
+        block.add(uint8_t(MIDIStatus::ChannelPressure | channel), mode == PairNumberToChannelPressure ? n : v,
+                  0, t);
         break;
     case PairSwapped:
         if (kind == MIDIStatus::NoteOn)
@@ -210,7 +214,7 @@ void MIDIMessageRemapper::remapProgramChange(Block& block, const MIDIEvent& even
         block.out.push_back(event);
         break;
     case ProgramToChannelPressure:
-        block.add(uint8_t(0xD0 | channel), p, 0, t);
+        block.add(uint8_t(MIDIStatus::ChannelPressure | channel), p, 0, t);
         break;
     case ProgramToPitchbend:
         block.addBend(channel, bendFrom7Bit(p), t);
@@ -220,20 +224,20 @@ void MIDIMessageRemapper::remapProgramChange(Block& block, const MIDIEvent& even
         int32_t at = t;
         if (lastProgramNote != -1)
         {
-            block.add(uint8_t(0x90 | channel), lastProgramNote, 0, t > 0 ? t - 1 : 0);
+            block.add(uint8_t(MIDIStatus::NoteOn | channel), lastProgramNote, 0, t > 0 ? t - 1 : 0);
             if (t == 0)
                 at = std::min(1, block.lastFrame);
             block.reordered = true;
         }
-        block.add(uint8_t(0x90 | channel), p, 127, at);
+        block.add(uint8_t(MIDIStatus::NoteOn | channel), p, 127, at);
         lastProgramNote = p;
         break;
     }
     case ProgramToBankSelectMSB:
-        block.add(uint8_t(0xB0 | channel), 0, p, t);
+        block.add(uint8_t(MIDIStatus::ControlChange | channel), 0, p, t);
         break;
     case ProgramToBankSelectLSB:
-        block.add(uint8_t(0xB0 | channel), 32, p, t);
+        block.add(uint8_t(MIDIStatus::ControlChange | channel), 32, p, t);
         break;
     default:
         break;
@@ -248,20 +252,20 @@ void MIDIMessageRemapper::remapPitchbend(Block& block, const MIDIEvent& event, i
     switch (mode)
     {
     case BendToProgramChange:
-        block.add(uint8_t(0xC0 | channel), x, 0, t);
+        block.add(uint8_t(MIDIStatus::ProgramChange | channel), x, 0, t);
         break;
     case BendToChannelPressure:
-        block.add(uint8_t(0xD0 | channel), x, 0, t);
+        block.add(uint8_t(MIDIStatus::ChannelPressure | channel), x, 0, t);
         break;
     case BendToPitchbend:
         block.out.push_back(event);
         break;
     case BendToCC7Bit:
-        block.add(uint8_t(0xB0 | channel), 0, x, t);
+        block.add(uint8_t(MIDIStatus::ControlChange | channel), 0, x, t);
         break;
     case BendToCC14Bit:
-        block.add(uint8_t(0xB0 | channel), 0, event.data2, t);
-        block.add(uint8_t(0xB0 | channel), 32, event.data1, t);
+        block.add(uint8_t(MIDIStatus::ControlChange | channel), 0, event.data2, t);
+        block.add(uint8_t(MIDIStatus::ControlChange | channel), 32, event.data1, t);
         break;
     default:
         break;
@@ -275,7 +279,7 @@ void MIDIMessageRemapper::remapChannelPressure(Block& block, const MIDIEvent& ev
     switch (mode)
     {
     case PressureToProgramChange:
-        block.add(uint8_t(0xC0 | channel), p, 0, event.frame);
+        block.add(uint8_t(MIDIStatus::ProgramChange | channel), p, 0, event.frame);
         break;
     case PressureToChannelPressure:
         block.out.push_back(event);

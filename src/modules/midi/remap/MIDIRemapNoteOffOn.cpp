@@ -26,13 +26,13 @@ void MIDINoteOffToNoteOn::process()
         {
             if (kind == MIDIStatus::NoteOff || (kind == MIDIStatus::NoteOn && event.data2 == 0))
             {
-                copy.status = uint8_t(0x90 | channel);
+                copy.status = uint8_t(MIDIStatus::NoteOn | channel);
                 if (copy.data2 == 0)
                     copy.data2 = 1;
             }
         }
         else if (kind == MIDIStatus::NoteOn && event.data2 != 0)
-            copy.status = uint8_t(0x80 | channel);
+            copy.status = uint8_t(MIDIStatus::NoteOff | channel);
     }
 }
 

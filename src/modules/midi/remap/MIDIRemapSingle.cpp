@@ -84,7 +84,7 @@ void MIDINoteRemapper::process()
 {
     const uint8_t note = uint8_t(target.load(std::memory_order_relaxed));
     for (MIDIEvent& event : copyInput())
-        if ((event.status & 0xE0) == 0x80)
+        if (hasNoteStatus(event))
             event.data1 = note;
 }
 

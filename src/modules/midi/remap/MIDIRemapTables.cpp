@@ -92,27 +92,31 @@ void MIDITableRemapper::process()
 }
 
 MIDINoteRemapperMulti::MIDINoteRemapperMulti()
-    : MIDITableRemapper("Multi Note Remapper", RemapLabels::Notes, 0x90, 0x80)
+    : MIDITableRemapper("Multi Note Remapper", RemapLabels::Notes, MIDIStatus::NoteOn, MIDIStatus::NoteOff)
 {
 }
 
 MIDICCRemapperMulti::MIDICCRemapperMulti()
-    : MIDITableRemapper("Multi CC Remapper", RemapLabels::Controllers, 0xB0, 0xB0)
+    : MIDITableRemapper("Multi CC Remapper", RemapLabels::Controllers, MIDIStatus::ControlChange,
+                        MIDIStatus::ControlChange)
 {
 }
 
 MIDIPCRemapperMulti::MIDIPCRemapperMulti()
-    : MIDITableRemapper("Multi PC Remapper", RemapLabels::Programs, 0xC0, 0xC0)
+    : MIDITableRemapper("Multi PC Remapper", RemapLabels::Programs, MIDIStatus::ProgramChange,
+                        MIDIStatus::ProgramChange)
 {
 }
 
 MIDIAftertouchRemapperMulti::MIDIAftertouchRemapperMulti()
-    : MIDITableRemapper("Multi Aftertouch Remapper", RemapLabels::Aftertouches, 0xA0, 0xA0)
+    : MIDITableRemapper("Multi Aftertouch Remapper", RemapLabels::Aftertouches, MIDIStatus::PolyPressure,
+                        MIDIStatus::PolyPressure)
 {
 }
 
 MIDIChannelPressureRemapperMulti::MIDIChannelPressureRemapperMulti()
-    : MIDITableRemapper("Multi Channel Pressure Remapper", RemapLabels::ChannelPressures, 0xD0, 0xD0)
+    : MIDITableRemapper("Multi Channel Pressure Remapper", RemapLabels::ChannelPressures,
+                        MIDIStatus::ChannelPressure, MIDIStatus::ChannelPressure)
 {
 }
 

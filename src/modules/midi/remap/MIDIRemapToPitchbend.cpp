@@ -83,8 +83,8 @@ void MIDIMessageRemapperToPitchbend::process()
         const int32_t bend = bendTable[size_t(y & 0x7F)].load(std::memory_order_relaxed) + 8192;
         int leastSignificant = 0, mostSignificant = 0;
         splitMidi14Bit(bend, leastSignificant, mostSignificant);
-        out.push_back(makeMIDIEvent(uint8_t(0xE0 | (event.status & 0x0F)), uint8_t(leastSignificant),
-                                    uint8_t(mostSignificant), event.frame));
+        out.push_back(makeMIDIEvent(uint8_t(MIDIStatus::PitchBend | (event.status & 0x0F)),
+                                    uint8_t(leastSignificant), uint8_t(mostSignificant), event.frame));
     }
 }
 

@@ -157,11 +157,11 @@ void MIDIKeySwitch::switchTo(int32_t channel, const MIDIEvent& key, MIDIEventBuf
     if (closeSustain.load(std::memory_order_acquire))
     {
         if (sustainChannels & (1u << old))
-            out.push_back(makeMIDIEvent(uint8_t(0xB0 | old), 64, 0, key.frame));
+            out.push_back(makeMIDIEvent(uint8_t(MIDIStatus::ControlChange | old), 64, 0, key.frame));
         sustainChannels = 0;
     }
     MIDIEvent allNotesOff = key;
-    allNotesOff.status = uint8_t(0xB0 | old);
+    allNotesOff.status = uint8_t(MIDIStatus::ControlChange | old);
     allNotesOff.data1 = 123;
     allNotesOff.data2 = 0;
     allNotesOff.reserved = 0;
@@ -176,7 +176,7 @@ void MIDIKeySwitch::process()
         sustainChannels = 0;
     if (restartRequested.exchange(false, std::memory_order_acq_rel))
     {
-        out.push_back(makeMIDIEvent(uint8_t(0xB0 | currentChannel), 123, 0, 0));
+        out.push_back(makeMIDIEvent(uint8_t(MIDIStatus::ControlChange | currentChannel), 123, 0, 0));
         if (closeNotes.load(std::memory_order_acquire))
             releaseChannel(out, 0, currentChannel);
         else
@@ -189,7 +189,7 @@ void MIDIKeySwitch::process()
         const int n = event.data1 & 0x7F;
         const int high = statusKind(event);
         const uint8_t current = uint8_t(currentChannel);
-        if (high == 0xF0)
+        if (high == MIDIStatus::System)
             continue;
         if (isSoundingNoteOn(event) || isNoteRelease(event))
         {

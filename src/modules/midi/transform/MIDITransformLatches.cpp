@@ -56,8 +56,8 @@ void MIDINoteLatch::process()
             for (int k = 0; k < 128; ++k)
                 if (latched[k])
                 {
-                    out.push_back(
-                        makeMIDIEvent(uint8_t(0x90 | latchedChannel[k]), uint8_t(k), 0, event.frame));
+                    out.push_back(makeMIDIEvent(uint8_t(MIDIStatus::NoteOn | latchedChannel[k]), uint8_t(k),
+                                                0, event.frame));
                     latched[k] = 0;
                     latchedChannel[k] = 0;
                 }
@@ -103,7 +103,7 @@ void MIDICCLatch::process()
         for (int k = 0; k < 128; ++k)
             if (latched[k])
             {
-                out.push_back(makeMIDIEvent(0xB0, uint8_t(k), 0, 0));
+                out.push_back(makeMIDIEvent(MIDIStatus::ControlChange, uint8_t(k), 0, 0));
                 latched[k] = 0;
             }
     for (const MIDIEvent& event : getMIDIIn(0))

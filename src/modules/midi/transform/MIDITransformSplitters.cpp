@@ -136,7 +136,8 @@ void MIDISplitter::takeRequests()
     for (int i = 0; i < 16; ++i)
         if (outputNote[i] != kFree)
         {
-            getMIDIOut(i).push_back(makeMIDIEvent(uint8_t(0x80 | i), uint8_t(outputNote[i]), 0, 0));
+            getMIDIOut(i).push_back(
+                makeMIDIEvent(uint8_t(MIDIStatus::NoteOff | i), uint8_t(outputNote[i]), 0, 0));
             outputNote[i] = kFree;
         }
     std::memset(noteOutput, kFree, sizeof(noteOutput));
@@ -172,8 +173,10 @@ void MIDISplitter::byProgramChange(const MIDIEvent& event)
         const uint8_t channel = uint8_t(event.status & 0x0F);
         if (closeNotes.load(std::memory_order_acquire))
         {
-            current.push_back(makeMIDIEvent(uint8_t(0xB0 | channel), 123, 0, event.frame));
-            current.push_back(makeMIDIEvent(uint8_t(0xB0 | channel), 120, 0, event.frame));
+            current.push_back(
+                makeMIDIEvent(uint8_t(MIDIStatus::ControlChange | channel), 123, 0, event.frame));
+            current.push_back(
+                makeMIDIEvent(uint8_t(MIDIStatus::ControlChange | channel), 120, 0, event.frame));
             releaseAll(current, event.frame);
         }
         else
@@ -182,7 +185,8 @@ void MIDISplitter::byProgramChange(const MIDIEvent& event)
         {
             for (int c = 0; c < 16; ++c)
                 if (sustainChannels & (1u << c))
-                    current.push_back(makeMIDIEvent(uint8_t(0xB0 | c), 64, 0, event.frame));
+                    current.push_back(
+                        makeMIDIEvent(uint8_t(MIDIStatus::ControlChange | c), 64, 0, event.frame));
             sustainChannels = 0;
         }
         currentOutput = event.data1 & 0x7F;
@@ -218,7 +222,7 @@ void MIDISplitter::byNote(const MIDIEvent& event)
             noteOutput[n] = int8_t(v);
         }
         MIDIEvent copy = event;
-        copy.status = uint8_t(0x90 + v);
+        copy.status = uint8_t(MIDIStatus::NoteOn + v);
         getMIDIOut(v).push_back(copy);
     }
     else if (isNoteRelease(event))
@@ -232,7 +236,7 @@ void MIDISplitter::byNote(const MIDIEvent& event)
         copy.status = uint8_t(high + v);
         getMIDIOut(v).push_back(copy);
     }
-    else if (high != 0xF0)
+    else if (high != MIDIStatus::System)
         for (int i = 0; i < 16; ++i)
         {
             MIDIEvent copy = event;

@@ -283,7 +283,8 @@ void MIDIMessageTransposerBase::process()
     }
 }
 
-MIDICCTransposer::MIDICCTransposer() : MIDIMessageTransposerBase(Layout{0xB0, true, false, 0, 1, 2, 3})
+MIDICCTransposer::MIDICCTransposer()
+    : MIDIMessageTransposerBase(Layout{MIDIStatus::ControlChange, true, false, 0, 1, 2, 3})
 {
     setTypeName("CC Transposer");
     setName("CC Transposer");
@@ -291,14 +292,15 @@ MIDICCTransposer::MIDICCTransposer() : MIDIMessageTransposerBase(Layout{0xB0, tr
 }
 
 MIDIAftertouchTransposer::MIDIAftertouchTransposer()
-    : MIDIMessageTransposerBase(Layout{0xA0, true, false, 0, 1, 2, 3})
+    : MIDIMessageTransposerBase(Layout{MIDIStatus::PolyPressure, true, false, 0, 1, 2, 3})
 {
     setTypeName("Aftertouch Transposer");
     setName("Aftertouch Transposer");
     declareFullParameters();
 }
 
-MIDIPCTransposer::MIDIPCTransposer() : MIDIMessageTransposerBase(Layout{0xC0, false, false, 0, 1, -1, -1})
+MIDIPCTransposer::MIDIPCTransposer()
+    : MIDIMessageTransposerBase(Layout{MIDIStatus::ProgramChange, false, false, 0, 1, -1, -1})
 {
     setTypeName("PC Transposer");
     setName("PC Transposer");
@@ -306,7 +308,7 @@ MIDIPCTransposer::MIDIPCTransposer() : MIDIMessageTransposerBase(Layout{0xC0, fa
 }
 
 BasicMIDICCTransposer::BasicMIDICCTransposer()
-    : MIDIMessageTransposerBase(Layout{0xB0, true, true, -1, 0, -1, 1})
+    : MIDIMessageTransposerBase(Layout{MIDIStatus::ControlChange, true, true, -1, 0, -1, 1})
 {
     setTypeName("CC Transposer");
     setName("CC Transposer");
@@ -319,7 +321,7 @@ void BasicMIDICCTransposer::nameChannels()
 }
 
 BasicMIDIAftertouchTransposer::BasicMIDIAftertouchTransposer()
-    : MIDIMessageTransposerBase(Layout{0xA0, true, true, -1, 0, -1, 1})
+    : MIDIMessageTransposerBase(Layout{MIDIStatus::PolyPressure, true, true, -1, 0, -1, 1})
 {
     setTypeName("Aftertouch Transposer");
     setName("Aftertouch Transposer");
@@ -332,7 +334,7 @@ void BasicMIDIAftertouchTransposer::nameChannels()
 }
 
 MIDIBasicPCTransposer::MIDIBasicPCTransposer()
-    : MIDIMessageTransposerBase(Layout{0xC0, false, true, -1, 0, -1, -1})
+    : MIDIMessageTransposerBase(Layout{MIDIStatus::ProgramChange, false, true, -1, 0, -1, -1})
 {
     setTypeName("PC Transposer");
     setName("PC Transposer");

@@ -108,7 +108,7 @@ protected:
     // none (an offset then comes from an audio input).
     struct Layout
     {
-        uint8_t kind = 0xB0;
+        uint8_t kind = MIDIStatus::ControlChange;
         bool valueByte = true;
         bool fromSignals = false;
         int32_t numberOffsetId = -1;

@@ -133,6 +133,9 @@ void logToolkitAssertion(const wxString& file, int line, const wxString& functio
         logError("Toolkit check failed: further failures are not logged");
 }
 
+// The instance a stuck cycle kept at shut-down, reachable to the end.
+TrunelInstance* abandonedInstance = nullptr;
+
 void exitHandler()
 {
     logError("atexit() called. Bye Bye");
@@ -485,10 +488,25 @@ void TrunelAppShell::onExit()
 {
     logInfo("----TrunelApp::OnExit() in----");
     clearStartupOptions();
+    // A cycle stuck in a module (processing is stopped by now) keeps the
+    // graph: the instance, the workers, the device manager and the plug-in
+    // libraries stay in memory, as the stuck thread may come back into them.
+    bool cycleStuck = false;
     if (application.instance)
     {
         services.osc->instanceChanged(nullptr);
-        delete application.instance;
+        if (application.instance->GraphLockWithin(TrunelInstance::kStuckCycleWaitMs))
+        {
+            application.instance->GraphUnlock();
+            delete application.instance;
+        }
+        else
+        {
+            cycleStuck = true;
+            abandonedInstance = application.instance;
+            logError("A processing cycle is stuck in a module: the patch, the DSP workers, the devices and "
+                     "the plug-in libraries are left in memory");
+        }
         application.instance = nullptr;
     }
     if (seams)
@@ -503,7 +521,8 @@ void TrunelAppShell::onExit()
     logInfo("closing OSCServer...");
     services.osc->closeServer();
     services.osc->closeMonitor();
-    Singleton<DSPWorkerThreadPool>::destroy();
+    if (!cycleStuck)
+        Singleton<DSPWorkerThreadPool>::destroy();
     logInfo("closing ZHIDManager...");
     services.hid->close();
     if (!application.reWireMode)
@@ -531,10 +550,13 @@ void TrunelAppShell::onExit()
         seams->removeIdleScheduler();
     seams.reset();
     HostGUITimer::destroy();
-    logInfo("closing DeviceManager...");
-    Singleton<DeviceManager>::destroy();
-    logInfo("closing VSTDLLCache...");
-    services.pluginCache->close();
+    if (!cycleStuck)
+    {
+        logInfo("closing DeviceManager...");
+        Singleton<DeviceManager>::destroy();
+        logInfo("closing VSTDLLCache...");
+        services.pluginCache->close();
+    }
     logInfo("closing CommandManager...");
     CommandManager::destroy();
     logInfo("closing ParameterPool...");

@@ -14,7 +14,10 @@
 // mixer side, the module factory, the running instance with its patch, and
 // the main window; processing then starts when "Application.autoProcess"
 // asks for it. Shut-down deletes the instance and closes the singletons in
-// a fixed order, the log file last. GUI thread only.
+// a fixed order, the log file last; a processing cycle stuck in a module
+// (the graph not free within TrunelInstance::kStuckCycleWaitMs) leaves the
+// instance, the DSP workers, the device manager and the plug-in libraries
+// in memory, logged, and shut-down goes on. GUI thread only.
 
 #include "app/ApplicationServices.h"
 #include "app/ApplicationState.h"

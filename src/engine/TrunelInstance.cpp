@@ -16,6 +16,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/StartupOptions.h"
+#include "foundation/Time.h"
 #include "model/Parameter.h"
 #include "model/SyncSourceManager.h"
 #include "model/Trunel.h"
@@ -23,6 +24,7 @@
 #include "platform/threads/PlatformThread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -430,6 +432,18 @@ bool TrunelInstance::GraphLock()
 bool TrunelInstance::GraphTryLock()
 {
     return graphLock && graphLock->tryLock();
+}
+
+bool TrunelInstance::GraphLockWithin(int milliseconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!GraphTryLock())
+    {
+        if (!graphLock || std::chrono::steady_clock::now() >= deadline)
+            return false;
+        sleepMs(1);
+    }
+    return true;
 }
 
 void TrunelInstance::GraphUnlock()

@@ -95,6 +95,12 @@ public:
     bool GraphLock() override;
     bool GraphTryLock();
     void GraphUnlock() override;
+    // GUI thread, with processing stopped: takes the graph lock when it comes
+    // free within the time. False, the lock not taken, when a cycle kept it
+    // that long: a module stuck in its processing holds the graph, which
+    // must then be neither edited nor destroyed.
+    bool GraphLockWithin(int milliseconds);
+    static constexpr int kStuckCycleWaitMs = 1000;
 
     bool isGuiThread() const;
     bool isLoading() const { return loading.load(std::memory_order_relaxed) > 0; }

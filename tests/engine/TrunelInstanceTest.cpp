@@ -138,6 +138,46 @@ TEST_F(Instance, GraphLockIsOnlyTriedByOtherThreads)
     EXPECT_FALSE(gui);
 }
 
+// A cycle that keeps the graph (a module stuck in it): the bounded wait
+// gives up after its time without the lock; once the cycle lets go, it
+// takes the lock, as the cycle's release a moment into the wait shows.
+TEST_F(Instance, GraphLockWithinGivesUpOnACycleThatKeepsTheGraph)
+{
+    TrunelInstance& running = make();
+    std::atomic<int> stage{0};
+    std::thread cycle(
+        [&]
+        {
+            running.GraphTryLock();
+            stage.store(1);
+            while (stage.load() < 2)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            running.GraphUnlock();
+        });
+    while (stage.load() < 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(running.GraphLockWithin(100));
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::milliseconds(100));
+    EXPECT_LT(waited, std::chrono::seconds(5));
+    stage.store(2);
+    EXPECT_TRUE(running.GraphLockWithin(5000)) << "the lock the cycle let go of";
+    running.GraphUnlock();
+    cycle.join();
+    bool taken = false;
+    std::thread(
+        [&]
+        {
+            taken = running.GraphTryLock();
+            if (taken)
+                running.GraphUnlock();
+        })
+        .join();
+    EXPECT_TRUE(taken) << "the wait left the lock held";
+}
+
 // Records the idle lists the instance joins and calls them by hand.
 class FakeScheduler : public IdleScheduler
 {

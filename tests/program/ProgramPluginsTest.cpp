@@ -458,7 +458,8 @@ TEST_F(ProgramPlugins, APluginThatAbortsOrWritesNoNumbersIsReportedAndThePatchIs
 
 // A plug-in whose processing stops returning, one whose own thread faults:
 // each reported by name, the program goes on (Stop returns while the block
-// hangs), the module is bypassed and the patch is saved.
+// hangs, and another patch is refused with a message while it holds the
+// graph), the module is bypassed and the patch is saved.
 TEST_F(ProgramPlugins, APluginThatHangsOrFaultsInItsOwnThreadIsReportedAndThePatchIsSaved)
 {
     struct Row
@@ -515,6 +516,20 @@ TEST_F(ProgramPlugins, APluginThatHangsOrFaultsInItsOwnThreadIsReportedAndThePat
         EXPECT_GT(std::filesystem::file_size(saved), 0u);
         if (row.hangs)
         {
+            // Another patch over OSC: the stuck block holds the graph, so the
+            // open patch stays, and the user is told.
+            std::filesystem::create_directories(program.patchesFolder());
+            const std::string other = program.patchesFolder() + "/while-stuck.trunel";
+            std::ofstream(other) << patchDocument("Other", {});
+            program.clearDialogs();
+            Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
+            ASSERT_TRUE(program.sendOSC("/open", {"while-stuck.trunel"}));
+            EXPECT_TRUE(program.waitUntil(
+                [&] { return sawMessage(program, {"A module has not returned from its processing"}); }, 5000))
+                << program.logSince(mark);
+            Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
+            EXPECT_EQ(pluginOf(program), plugin) << "the patch was replaced under the stuck block";
+            EXPECT_EQ(program.instance().getDocument()->filePath(), saved);
             configure(row.provoke, 0);
             EXPECT_TRUE(
                 program.waitUntil([&] { return plugin->getProcessingMode() == ProcessingModeBypass; }, 3000));

@@ -462,5 +462,48 @@ TEST(ProgramVST3Play, AThrowInProcessPutsTheBoxInBypassWithOneLineWhileTheTonePl
     openEmptyPatch(program);
 }
 
+//   [Tone] -> [ThreadFault "Faulting"] -> [JACK "Out"]
+TEST(ProgramVST3Play, AFaultInAThreadThePluginStartedStopsThatThreadAndBypassesTheBoxWhileTheTonePlaysOn)
+{
+    Program& program = Program::get();
+    scanWithOnly(program, "ThreadFault", "ThreadFault");
+    PlayBundleInFolder bundle(program, "ThreadFault");
+    std::string device;
+    std::string deviceName;
+    ASSERT_TRUE(program.jackDevice(device, deviceName));
+    const std::string path = openToneThrough(program, "vst3-thread-fault.trunel", device, "997", "Faulting");
+    ASSERT_FALSE(path.empty()) << program.logText();
+    auto* module = dynamic_cast<TrunelVST3*>(program.findModule("Faulting"));
+    ASSERT_TRUE(module && module->isActive()) << program.logText();
+    using FaultInThread = void (*)();
+    auto faultInThread =
+        playBundleFunction<FaultInThread>(module->getLibraryPath(), "trunelTestFaultInThread");
+    ASSERT_NE(faultInThread, nullptr);
+
+    const size_t mark = program.logMark();
+    faultInThread();
+    const std::string line =
+        "VST3: ThreadFault (Faulting) faulted (access violation) in a thread of its own; the thread is "
+        "stopped and the plug-in bypassed";
+    EXPECT_TRUE(
+        program.waitUntil([&] { return program.logSince(mark).find(line) != std::string::npos; }, 3000))
+        << program.logSince(mark);
+    EXPECT_EQ(module->getProcessingMode(), ProcessingModeBypass);
+    EXPECT_TRUE(module->hasProcessFaulted());
+    // The thread stopped at its fault, never went past it.
+    EXPECT_EQ(bundleValue(module->getLibraryPath(), "ownThread"), 1);
+    EXPECT_TRUE(Singleton<DeviceManager>::instance().isPlaying(&program.instance(), true));
+    // Bypassed, the box lets the tone through at its level.
+    EXPECT_NEAR(recordedLevel(program), kPlayToneLevel, 0.3);
+    program.pump(300);
+    EXPECT_EQ(playOccurrences(program.logSince(mark), "in a thread of its own"), 1u)
+        << program.logSince(mark);
+
+    const std::string saved = program.scratchFolder("vst3-thread-fault") + "/saved.trunel";
+    ASSERT_TRUE(program.saveAs(saved));
+    EXPECT_NE(playFileText(saved).find("displayName=\"Faulting\""), std::string::npos);
+    openEmptyPatch(program);
+}
+
 } // namespace
 } // namespace zentor::test

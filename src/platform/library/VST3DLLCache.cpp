@@ -37,6 +37,10 @@ bool VST3DLLCache::release(const std::string& path, bool skipExit)
 
 LibraryCache::Entered VST3DLLCache::enter(SharedLibrary& library, std::string& reason)
 {
+    // Threads the library starts, from its entry on: a fault of theirs in
+    // its code stops them instead of the program.
+    if (void* code = library.ownSymbol("GetPluginFactory"))
+        watchForeignCode(code);
     auto entry = reinterpret_cast<ModuleEntryFunction>(library.ownSymbol("ModuleEntry"));
     if (!entry)
         return Entered::Ready;

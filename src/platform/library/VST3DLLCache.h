@@ -5,7 +5,9 @@
 // exports it, and before the last unload its "ModuleExit"; both run under
 // the fault guard. A fault or throw in the entry is a load failure for the
 // caller; one in the exit is reported by release. Either way the library
-// is not entered again and stays mapped for the rest of the run.
+// is not entered again and stays mapped for the rest of the run. Before the
+// entry, the library's code is watched for faults of the threads it starts
+// (watchForeignCode, platform/guard/FaultGuard.h).
 // GUI thread.
 
 #include "platform/library/LibraryCache.h"

@@ -345,7 +345,11 @@ void TrunelVST::handleProcessingFault(const char* what)
             std::snprintf(message, sizeof message, "caused a %s and will be set to bypass!!", what);
         else
             std::snprintf(message, sizeof message, "caused an unknown exception and will be set to bypass!!");
-        reportOnce(message);
+        // An error line naming the module.
+        if (isInsideRealtimeSection())
+            postLogLine('E', {"VST: ", getTypeName(), " (", getName(), ") ", message});
+        else
+            logErrorLine() << "VST: " << getTypeName() << " (" << getName() << ") " << message;
         crashReported = true;
     }
     clearBuffers(1, 0);

@@ -160,6 +160,11 @@ public:
     // "VST3_PresetEntry": loads the file of the entry the argument numbers.
     bool handleCommand(const std::string& command, const std::string& argument) override;
     bool hasProcessFaulted() const { return _processFaulted.load(std::memory_order_acquire); }
+    // GUI thread (the GUI idle): whether a thread the plug-in's library
+    // started faulted in its code since the last check (the fault guard
+    // stopped that thread); then the module is bypassed, as after a fault
+    // in process, and the fault logged by the module's name.
+    bool checkOwnThreadFaults();
 
     // Runs call under the fault guard, unless the plug-in faulted before.
     // False when it did not run or faulted (the line names `what`).
@@ -434,6 +439,10 @@ private:
     std::atomic<bool> _processFaulted{false};
     bool _processFaultReported = false;
     int _processFaultSignal = 0;
+    // The library's number in the fault guard's watch of foreign threads
+    // and the count of their faults already handled.
+    int _ownCodeLibrary = -1;
+    int _ownThreadFaultsSeen = 0;
     int32_t _midiInputPorts = 0;
     int32_t _midiOutputPorts = 0;
     int32_t _audioInputChannels = 0;

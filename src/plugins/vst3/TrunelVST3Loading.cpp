@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
+#include "platform/guard/FaultGuard.h"
 #include "platform/library/SharedLibrary.h"
 #include "platform/library/VST3DLLCache.h"
 #include "plugins/PluginLibraryFile.h"
@@ -105,11 +106,15 @@ bool TrunelVST3::loadPlugin()
         releaseVST3Library(_libraryPath, true);
         return false;
     }
-    if (!_library->ownSymbol("GetPluginFactory"))
+    void* factoryEntry = _library->ownSymbol("GetPluginFactory");
+    if (!factoryEntry)
     {
         logErrorLine() << "no plugin factory!";
         return false;
     }
+    // The cache watches the library's own threads from its entry on.
+    _ownCodeLibrary = platform::watchForeignCode(factoryEntry);
+    _ownThreadFaultsSeen = platform::foreignThreadFaults(_ownCodeLibrary);
     _factory = getPluginFactory(*_library, _libraryPath);
     if (!_factory)
     {

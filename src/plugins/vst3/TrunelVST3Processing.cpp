@@ -449,8 +449,25 @@ void TrunelVST3::processFaulted()
     postEvent(InstanceEventRedrawCanvas);
 }
 
+bool TrunelVST3::checkOwnThreadFaults()
+{
+    int signalNumber = 0;
+    const int faults = platform::foreignThreadFaults(_ownCodeLibrary, &signalNumber);
+    if (faults == _ownThreadFaultsSeen)
+        return false;
+    _ownThreadFaultsSeen = faults;
+    logErrorLine() << "VST3: " << _pluginName << " (" << getName() << ") faulted ("
+                   << platform::faultName(signalNumber)
+                   << ") in a thread of its own; the thread is stopped and the plug-in bypassed";
+    _processFaulted.store(true, std::memory_order_release);
+    setMode(ProcessingModeBypass, false);
+    postEvent(InstanceEventRedrawCanvas);
+    return true;
+}
+
 void TrunelVST3::onGuiIdle(double)
 {
+    checkOwnThreadFaults();
     _pendingParameterValues.drain(
         [this](vst3::ParamID id, double value)
         {

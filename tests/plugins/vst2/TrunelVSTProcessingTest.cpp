@@ -278,9 +278,9 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
         const char* plugin;
         const char* report;
     } cases[] = {
-        {"ProcessThrow", "VST: TestPlugin caused a processing refuses and will be set to bypass!!"},
-        {"ProcessNullWrite", "VST: TestPlugin caused an unknown exception and will be set to bypass!!"},
-        {"ProcessAbort", "VST: TestPlugin caused an unknown exception and will be set to bypass!!"},
+        {"ProcessThrow", "caused a processing refuses and will be set to bypass!!"},
+        {"ProcessNullWrite", "caused an unknown exception and will be set to bypass!!"},
+        {"ProcessAbort", "caused an unknown exception and will be set to bypass!!"},
     };
     SKIP_UNLESS_FAULTS_USABLE();
     for (const auto& test : cases)
@@ -293,7 +293,9 @@ TEST(TrunelVSTFaults, AFaultInProcessingSetsBypassOnceReportedAndThePatchPlaysOn
         LogCapture log;
         bench.run(1);
         EXPECT_EQ(playing.module->getProcessingMode(), ProcessingModeBypass);
-        EXPECT_EQ(log.count(test.report), 1u) << log.text();
+        // One line, naming the module.
+        EXPECT_EQ(log.count("VST: TestPlugin (" + playing.module->getName() + ") " + test.report), 1u)
+            << log.text();
         bench.deliverCommands();
         bench.clearOutputs();
         bench.run(8);

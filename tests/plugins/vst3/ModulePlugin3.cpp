@@ -13,6 +13,7 @@
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,7 +128,7 @@ Shape makeShape(const std::string& name)
     Shape s;
     s.name = name;
     const Param gain{1, u"Gain", u"dB", 0, 0.5, 0, kAuto, false};
-    if (name == "Gain" || name == "Fault")
+    if (name == "Gain" || name == "Fault" || name == "ThreadFault")
     {
         s.audioIn = {{2, kMain, kDefault, false, u"In"}};
         s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
@@ -324,6 +325,30 @@ void faultOn(const char* call)
     const int how = faultCallHow.load();
     if (how && std::strcmp(call, faultCallName) == 0)
         fault(how);
+}
+
+// Shape "ThreadFault": a thread the library starts writes through a null
+// pointer in the library's code, when the test asks (trunelTestFaultInThread)
+// or at the process call TRUNEL_VST3_TEST_THREAD_FAULT_AFTER names (read by
+// the entry point), for a program run with no test in its process.
+volatile int* volatile nowhereOfThread = nullptr;
+std::atomic<int> ownThreadState{0};
+int64_t threadFaultAfter = -1;
+std::atomic<int64_t> processCalls{0};
+
+__attribute__((no_sanitize("address", "undefined"), noinline)) void* faultInOwnThread(void*)
+{
+    ownThreadState.store(1);
+    *nowhereOfThread = 1;
+    ownThreadState.store(2);
+    return nullptr;
+}
+
+void startFaultingThread()
+{
+    pthread_t thread;
+    if (pthread_create(&thread, nullptr, faultInOwnThread, nullptr) == 0)
+        pthread_detach(thread);
 }
 
 zentor::test::RecorderShared recorder;
@@ -911,6 +936,8 @@ public:
     {
         count();
         faultOn("process");
+        if (processCalls.fetch_add(1) + 1 == threadFaultAfter && shape().name == "ThreadFault")
+            startFaultingThread();
         if (shape().recorder)
             record(data);
         else if (shape().biquad)
@@ -1369,6 +1396,8 @@ extern "C"
             faultAt = std::atoll(at);
         if (const char* how = std::getenv("TRUNEL_VST3_TEST_FAULT_HOW"))
             faultHow = std::atoi(how);
+        if (const char* after = std::getenv("TRUNEL_VST3_TEST_THREAD_FAULT_AFTER"))
+            threadFaultAfter = std::atoll(after);
         count();
         resetRecorder();
         note("ModuleEntry");
@@ -1449,6 +1478,11 @@ extern "C"
             std::memcpy(buffer, script.received.data(), size_t(std::min(size, room)));
         return size;
     }
+    __attribute__((visibility("default"))) void trunelTestFaultInThread()
+    {
+        startFaultingThread();
+    }
+
     __attribute__((visibility("default"))) void trunelTestFaultCall(const char* call, int how)
     {
         std::snprintf(faultCallName, sizeof faultCallName, "%s", call ? call : "");
@@ -1479,6 +1513,8 @@ extern "C"
             return onSizeCalls.load();
         if (name == "pipe")
             return pipeWriteEnd.load();
+        if (name == "ownThread")
+            return ownThreadState.load();
         return -1;
     }
 }

@@ -4,9 +4,11 @@
 
 #include "VST3Recorder.h"
 #include "model/Parameter.h"
+#include "support/WaitFor.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 
@@ -64,6 +66,39 @@ TEST(TrunelVST3Faults, AFaultInProcessBypassesUntilTheUserSetsProcessing)
         EXPECT_GT(r.shared->blocks.load(), blocks);
         EXPECT_FLOAT_EQ(r.bench.output(0).back(), 0.25f);
     }
+}
+
+// A thread the plug-in's library started faults in the library's code: that
+// thread stops where it faulted, the program goes on, and the module is
+// bypassed and reported once by its name.
+TEST(TrunelVST3Faults, AFaultInAThreadThePluginStartedStopsThatThreadAndBypassesTheModule)
+{
+    if (!bundleFaultsUsable())
+        GTEST_SKIP() << "the address checker takes the faults first";
+    RecorderBench r("ThreadFault");
+    r.bench.setAudioInput(0, 0.5f);
+    r.bench.setAudioInput(1, -0.25f);
+    r.bench.run(1);
+    LogCapture log;
+    EXPECT_FALSE(r.module->checkOwnThreadFaults());
+    auto value = r.call<int64_t (*)(const char*)>("trunelTestValue");
+    r.call<void (*)()>("trunelTestFaultInThread")();
+    ASSERT_TRUE(waitUntil([&] { return r.module->checkOwnThreadFaults(); }, std::chrono::seconds(3)));
+    EXPECT_EQ(value("ownThread"), 1) << "the thread went on after its fault";
+    EXPECT_FALSE(r.module->checkOwnThreadFaults()) << "reported once";
+    EXPECT_EQ(r.module->getProcessingMode(), ProcessingModeBypass);
+    EXPECT_TRUE(r.module->hasProcessFaulted());
+    EXPECT_EQ(moduleErrorLines(log, "VST3: ThreadFault (" + r.module->getName() +
+                                        ") faulted (access violation) in a thread of its own; the thread is "
+                                        "stopped and the plug-in bypassed"),
+              1u)
+        << log.text();
+    // The plug-in is not called again; past the fade, its inputs go through.
+    const int64_t calls = value("calls");
+    r.bench.run(8);
+    EXPECT_EQ(value("calls"), calls);
+    EXPECT_FLOAT_EQ(r.bench.output(0).back(), 0.5f);
+    EXPECT_FLOAT_EQ(r.bench.output(1).back(), -0.25f);
 }
 
 TEST(TrunelVST3Faults, AFaultInAnyOtherCallEndsThatOperationWithOneLine)

@@ -19,6 +19,7 @@
 #include "foundation/Time.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
+#include "platform/portaudio/JackConnections.h"
 #include "platform/portaudio/PortAudioStreams.h"
 #include "platform/threads/WordWait.h"
 
@@ -629,6 +630,19 @@ bool AudioDevice::deviceLost(std::string& message)
                           "switching processing on plays through this device again.")
               : translate("Processing is stopped. Save your work: playing through this device again may "
                           "need the program to start again."));
+    return true;
+}
+
+bool AudioDevice::deviceReturned()
+{
+    // A driver that went away does not come back under the program.
+    if (playing || !lost || !jack)
+        return false;
+    if (!serverProbe)
+        serverProbe = std::make_unique<platform::JackServerProbe>();
+    if (!serverProbe->ask())
+        return false;
+    logInfoLine() << logName << ": its JACK server runs again";
     return true;
 }
 

@@ -627,7 +627,7 @@ bool AudioDevice::deviceLost(std::string& message)
     message =
         translate("The audio device went away") + ": " + getName() + "\n" +
         (jack ? translate("Processing is stopped. Save your work: once the JACK server runs again, "
-                          "switching processing on plays through this device again.")
+                          "processing goes on through this device by itself.")
               : translate("Processing is stopped. Save your work: playing through this device again may "
                           "need the program to start again."));
     return true;

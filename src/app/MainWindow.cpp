@@ -476,6 +476,8 @@ void TrunelMainWindow::onGuiIdle(double elapsedMs)
     std::string lostDevice;
     if (isProcessing() && Singleton<DeviceManager>::instance().audioDeviceLost(&instance, lostDevice))
         stopForLostDevice(lostDevice);
+    else if (waitingForLostDevice && !isProcessing())
+        pollReturningDevice(elapsedMs);
     if (messagePending)
     {
         fitMessageField(text(pendingMessage));
@@ -563,6 +565,7 @@ void TrunelMainWindow::togglePlayStop(bool fromButton, bool fromMenu)
     if (!fromMenu)
         checkItem(MainCommand::Processing, !isItemChecked(MainCommand::Processing));
 
+    waitingForLostDevice = false;
     DeviceManager& devices = Singleton<DeviceManager>::instance();
     const bool playing = devices.isPlaying(&instance, true);
     const bool done = devices.requestPlayStop(&instance, !playing);
@@ -585,6 +588,10 @@ void TrunelMainWindow::togglePlayStop(bool fromButton, bool fromMenu)
     {
         SetStatusText(text(translate("Playing")), 3);
         playStartPosition = devices.getSamplePosition(&instance);
+        if (!lostDeviceLine.empty() && GetStatusBar() &&
+            GetStatusBar()->GetStatusText(0) == text(lostDeviceLine))
+            setStatusText(std::string());
+        lostDeviceLine.clear();
     }
 }
 
@@ -594,10 +601,26 @@ void TrunelMainWindow::stopForLostDevice(const std::string& message)
     // Processing goes off as the "on" button would switch it; the stop
     // leaves the lost stream alone, so it returns at once.
     togglePlayStop(false, false);
+    waitingForLostDevice = true;
+    returnPollElapsedMs = 0.0;
     // The first line stays in the status line's message field.
-    setStatusText(message.substr(0, message.find('\n')));
+    lostDeviceLine = message.substr(0, message.find('\n'));
+    setStatusText(lostDeviceLine);
     trunel::MessageDialog box(this, translate("Audio Device"), message, trunel::MessageDialog::Error);
     box.showModal();
+}
+
+void TrunelMainWindow::pollReturningDevice(double elapsedMs)
+{
+    returnPollElapsedMs += elapsedMs;
+    if (returnPollElapsedMs < kReturnPollMs)
+        return;
+    returnPollElapsedMs = 0.0;
+    if (!Singleton<DeviceManager>::instance().audioDeviceReturned(&instance))
+        return;
+    logInfo("the audio device is back: processing goes on again");
+    // A start that fails says so once and leaves the next one to the user.
+    togglePlayStop(false, false);
 }
 
 void TrunelMainWindow::checkItem(int id, bool on)

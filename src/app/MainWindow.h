@@ -127,6 +127,10 @@ public:
     // The audio device went away while the patch played: processing off,
     // the message in a box and the status line.
     void stopForLostDevice(const std::string& message);
+    // Once a second after such a stop: a device that takes a stream again
+    // switches processing on as the "on" button would (once).
+    void pollReturningDevice(double elapsedMs);
+    static constexpr double kReturnPollMs = 1000.0;
     void onOpen();
     void onRecentFile(int id);
     // The patch dialog, then importFile; no question about changes.
@@ -260,6 +264,11 @@ private:
     double autoSaveElapsedMs = 0.0;
     double autoSaveIntervalMs = 0.0;
     bool suspendedWhileProcessing = false;
+    // Processing went off for a lost device and no one switched it since.
+    bool waitingForLostDevice = false;
+    double returnPollElapsedMs = 0.0;
+    // The lost device's line in the status line, cleared by the next start.
+    std::string lostDeviceLine;
     ToolkitDialogs toolkitDialogs;
     MainWindowDialogs* dialogs = &toolkitDialogs;
     SystemMessages::Options systemOptions;

@@ -19,6 +19,7 @@
 #include "foundation/Time.h"
 #include "foundation/Translation.h"
 #include "model/Parameter.h"
+#include "platform/portaudio/JackConnections.h"
 #include "platform/portaudio/PortAudioStreams.h"
 #include "platform/threads/WordWait.h"
 
@@ -626,9 +627,22 @@ bool AudioDevice::deviceLost(std::string& message)
     message =
         translate("The audio device went away") + ": " + getName() + "\n" +
         (jack ? translate("Processing is stopped. Save your work: once the JACK server runs again, "
-                          "switching processing on plays through this device again.")
+                          "processing goes on through this device by itself.")
               : translate("Processing is stopped. Save your work: playing through this device again may "
                           "need the program to start again."));
+    return true;
+}
+
+bool AudioDevice::deviceReturned()
+{
+    // A driver that went away does not come back under the program.
+    if (playing || !lost || !jack)
+        return false;
+    if (!serverProbe)
+        serverProbe = std::make_unique<platform::JackServerProbe>();
+    if (!serverProbe->ask())
+        return false;
+    logInfoLine() << logName << ": its JACK server runs again";
     return true;
 }
 

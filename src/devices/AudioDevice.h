@@ -41,6 +41,7 @@ struct InstanceState;
 namespace platform
 {
 struct AsioStreamInfo;
+class JackServerProbe;
 class PortAudioStreams;
 } // namespace platform
 
@@ -83,6 +84,9 @@ public:
     // another is closed within kCloseTimeoutMs or abandoned.
     bool onStop() override;
     bool deviceLost(std::string& message) override;
+    // A JACK device whose server went away: true once the server (started
+    // again) takes a client, asked off the GUI thread.
+    bool deviceReturned() override;
     // How long a close may take before its stream is abandoned.
     static constexpr int kCloseTimeoutMs = 2000;
     // How long the callbacks may stay away, none running, before the device
@@ -188,6 +192,8 @@ private:
     std::atomic<bool> inCallback{false};
     // The device went away while it played (GUI thread).
     bool lost = false;
+    // Asks whether a lost JACK device's server runs again.
+    std::unique_ptr<platform::JackServerProbe> serverProbe;
     uint64_t lastSeenSamples = 0;
     double lastProgressSeconds = 0.0;
     std::atomic<double> secondsProcessed{0.0};

@@ -165,6 +165,10 @@ public:
     // went away under it; then the message for the user. Stopping is the
     // caller's (requestPlayStop), which then leaves that stream alone.
     bool audioDeviceLost(TrunelInstance* instance, std::string& message);
+    // GUI thread, while the instance is stopped after its audio device went
+    // away: whether the device takes a stream again (a JACK server started
+    // again). Never blocks; a caller polls it now and then.
+    bool audioDeviceReturned(TrunelInstance* instance);
 
     // GUI thread, when a driver starts: the instance's record, which the
     // driver hands to the cycle calls below on its own thread instead of

@@ -63,6 +63,15 @@ bool DeviceManager::audioDeviceLost(TrunelInstance* instance, std::string& messa
     return record && record->dev && !record->available && record->dev->deviceLost(message);
 }
 
+bool DeviceManager::audioDeviceReturned(TrunelInstance* instance)
+{
+    InstanceState* state = findState(instance);
+    if (!state || !state->hasDevice)
+        return false;
+    AudioDeviceInfo* record = getAudioDeviceInfo(state->audioIndex);
+    return record && record->dev && !record->available && record->dev->deviceReturned();
+}
+
 // --- Claims and hand-over (GUI thread) ---
 
 bool DeviceManager::claimAudioDevice(TrunelInstance* instance, int index)

@@ -26,6 +26,10 @@ public:
         (void)message;
         return false;
     }
+    // Stopped after its device went away: whether the device takes a
+    // stream again. Never blocks: it may start a question whose answer a
+    // later call reads. GUI thread.
+    virtual bool deviceReturned() { return false; }
 };
 
 class SlaveDeviceModule

@@ -395,6 +395,31 @@ public:
         EXPECT_EQ(ramp.fault, "");
     }
 
+    // Stopped after the loss, the device tells that it takes a stream again
+    // only once the server runs again; then a play plays through it.
+    void serverReturnIsNoticed()
+    {
+        ASSERT_NO_FATAL_FAILURE(serverDies());
+        const auto returned = [&] { return devices().audioDeviceReturned(instance.get()); };
+        // Polled as the GUI's idle polls it, for longer than a question takes.
+        for (int k = 0; k < 8; ++k)
+        {
+            EXPECT_FALSE(returned()) << "no server runs";
+            sleepMs(250);
+        }
+        ASSERT_TRUE(jack.restart()) << "jackd did not start again";
+        ASSERT_TRUE(waitUntil(returned, std::chrono::seconds(10))) << "the server's return went unnoticed";
+        EXPECT_TRUE(log.contains(device().getLogName() + ": its JACK server runs again"));
+        ASSERT_TRUE(play());
+        EXPECT_TRUE(device().isPlaying());
+        const uint64_t before = device().getSamplesProcessed();
+        ASSERT_TRUE(waitUntil([&] { return device().getSamplesProcessed() >= before + kPeriod * 16; }));
+        // A device that plays has not come back: it never went.
+        EXPECT_FALSE(returned());
+        ASSERT_TRUE(stop());
+        EXPECT_FALSE(returned());
+    }
+
     void callbackHangs()
     {
         ASSERT_NO_FATAL_FAILURE(start(kServerRate));
@@ -427,6 +452,8 @@ TEST_F(LostDevice, StopReturnsAndPortAudioIsLeftAloneAtTheEnd)
         {"the JACK server killed while the patch plays", &LostDevice::serverDies},
         {"a callback that does not return", &LostDevice::callbackHangs},
         {"the JACK server killed and started again", &LostDevice::serverComesBack},
+        {"the JACK server killed and started again, asked whether it is back",
+         &LostDevice::serverReturnIsNoticed},
     };
     for (const Row& row : rows)
     {

@@ -5,7 +5,9 @@
 // address sanitizer a dialog that outlived its editor or module ends the
 // program.
 //
-//   old: [Level] UID_2 -> [Tone] UID_3 (three presets)
+//   old: [Level] UID_2 -> [Tone] UID_3 (three presets), [Steps] UID_5,
+//        [Synth] UID_4: a group with a MIDI input and two outputs, holding
+//        [Inner] UID_41
 //   new: [Kept] UID_2      [Second] UID_3 (no presets)
 
 #include "ProgramHarness.h"
@@ -17,11 +19,13 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/ModalLoops.h"
+#include "gui/stepseq/StepSequencerPanel.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/bmpbuttn.h>
 #include <wx/dialog.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
@@ -54,13 +58,30 @@ public:
             "under-dialogs.trunel",
             patchDocument("Old", {moduleElement("UID_2", "com.zentor.Constant", "Level", -250, 0),
                                   moduleElement("UID_3", "com.zentor.Oscillator", "Tone", 0, 0),
-                                  linkElement("UID_2", 0, "UID_3", 0)}));
+                                  moduleElement("UID_5", "com.zentor.MidiStepSequencer", "Steps", -250, -150),
+                                  groupElement(), linkElement("UID_2", 0, "UID_3", 0)}));
         if (path.empty() || !module("UID_3"))
             return false;
         for (int i = 0; i < 3; ++i)
             module("UID_3")->addPreset(false, true);
         program.pump(100);
         return true;
+    }
+    static std::string groupElement()
+    {
+        return "\t\t<TrunelGroup id=\"UID_4\" displayName=\"Synth\" zoom=\"1\" "
+               "processingMode=\"process\" version=\"1.0\">\n"
+               "\t\t\t<Geometry x=\"150\" y=\"-150\" w=\"100\" h=\"20\"/>\n"
+               "\t\t\t<Channel index=\"0\" name=\"MIDI\" direction=\"input\" type=\"midi\"/>\n"
+               "\t\t\t<Channel index=\"0\" name=\"Left\" direction=\"output\" type=\"samples\"/>\n"
+               "\t\t\t<Channel index=\"1\" name=\"Right\" direction=\"output\" type=\"samples\"/>\n" +
+               moduleElement("UID_41", "com.zentor.Oscillator", "Inner", 0, 0) + "\t\t</TrunelGroup>\n";
+    }
+    // The selection menu of the module, with the mnemonics typed into it.
+    void chooseFromSelectionMenu(const std::string& name, const std::string& mnemonics)
+    {
+        ASSERT_TRUE(program.clickModule(name));
+        program.rightClickAndChoose(program.screenPointOf(*program.bodyOf(name)), mnemonics);
     }
     // The new patch, written beside the old one.
     std::string writeNew()
@@ -72,15 +93,18 @@ public:
                     moduleElement("UID_3", "com.zentor.Oscillator", "Second", 0, 100)});
         return path;
     }
-    bool openEditor()
+    bool openEditor(const std::string& name = "Tone")
     {
-        canvas::Body* body = program.bodyOf("Tone");
+        canvas::Body* body = program.bodyOf(name);
         if (!body)
             return false;
         program.moveMouse(program.screenPointOf(*body));
         wxUIActionSimulator input;
         input.MouseDblClick();
-        const bool shown = program.waitUntil([&] { return editor() && editor()->IsShown(); });
+        Trunel* shownModule = program.findModule(name);
+        const auto editorOf = [&]
+        { return shownModule ? dynamic_cast<GUIContainer*>(shownModule->getGUI()) : nullptr; };
+        const bool shown = program.waitUntil([&] { return editorOf() && editorOf()->IsShown(); });
         program.pump(200);
         return shown;
     }
@@ -146,6 +170,29 @@ TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWho
          [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetLoad); }},
         {"the editor's MIDI Learn without a MIDI input (a message box)", true,
          [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::MidiLearn); }},
+        {"the presets menu's Rename", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetRename); }},
+        {"the presets menu's Add N", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetAddN); }},
+        {"the presets menu's Save (a file chooser)", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetSave); }},
+        {"the step sequencer panel's Open (a file chooser)", false,
+         [](ProgramPatchUnderDialogs& test)
+         {
+             ASSERT_TRUE(test.openEditor("Steps"));
+             auto* steps = dynamic_cast<GUIContainer*>(test.program.findModule("Steps")->getGUI());
+             auto* panel = dynamic_cast<MIDIStepSequencerGUI*>(steps->getPanel());
+             ASSERT_NE(panel, nullptr);
+             test.program.click(centreOf(panel->openButton()));
+         }},
+        {"a group's Group > Properties", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "gp"); }},
+        {"a group's Group > Parameters", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "ga"); }},
+        {"a group's Group > Save selected group (a file chooser)", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "gs"); }},
+        {"a group's Polyphonic Adapter", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "y"); }},
         {"the selection menu's Rename", false,
          [](ProgramPatchUnderDialogs& test)
          {

@@ -3,8 +3,11 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 namespace zentor::platform
 {
@@ -61,6 +64,36 @@ std::vector<std::string> ownPorts(jack_client_t* graph, const std::string& clien
 bool jackServerAnswers()
 {
     return GraphClient().client != nullptr;
+}
+
+struct JackServerProbe::Question
+{
+    std::atomic<bool> done{false};
+    std::atomic<bool> answers{false};
+};
+
+bool JackServerProbe::ask()
+{
+    if (pending && !pending->done.load(std::memory_order_acquire))
+        return false;
+    const bool answered = pending && pending->answers.load(std::memory_order_relaxed);
+    pending = std::make_shared<Question>();
+    try
+    {
+        std::thread(
+            [question = pending]
+            {
+                question->answers.store(jackServerAnswers(), std::memory_order_relaxed);
+                question->done.store(true, std::memory_order_release);
+            })
+            .detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to ask on: the next call tries again.
+        pending.reset();
+    }
+    return answered;
 }
 
 std::vector<JackConnection> takeJackConnections(const std::string& clientName)

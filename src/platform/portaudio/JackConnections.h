@@ -8,6 +8,7 @@
 // block size, a stop and a play).
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,21 @@ size_t settleJackPortNames(const std::string& clientName);
 bool jackServerAnswers();
 // Makes each connection whose two ports exist; returns how many were made.
 size_t restoreJackConnections(const std::string& clientName, const std::vector<JackConnection>& connections);
+
+// Whether the JACK server takes a client, asked on a thread of its own so
+// that a server that hangs never holds the caller. ask() reads the answer
+// of the question that finished (each answer once: true when it was yes)
+// and starts the next one; while a question is under way it returns false
+// and starts none, so a question that never returns holds no thread but
+// its own. One thread at a time calls it.
+class JackServerProbe
+{
+public:
+    bool ask();
+
+private:
+    struct Question;
+    std::shared_ptr<Question> pending;
+};
 
 } // namespace zentor::platform

@@ -136,6 +136,23 @@ public:
         return Pa_GetStreamCpuLoad(stream);
     }
 
+    // A stream of the program's own client left for good: its client was a
+    // dead server's, whose calls could block or fault, so it is never
+    // stopped, closed or freed (not even when the process ends).
+    void forgetOwn(PaStream* stream)
+    {
+        JackOwnStream* own = ownStream(stream);
+        if (!own)
+            return;
+        for (std::atomic<JackOwnStream*>& slot : ownSlots)
+            if (slot.load(std::memory_order_relaxed) == own)
+                slot.store(nullptr, std::memory_order_release);
+        for (std::unique_ptr<JackOwnStream>& kept : ownStreams)
+            if (kept.get() == own)
+                (void)kept.release();
+        ownStreams.erase(std::remove(ownStreams.begin(), ownStreams.end(), nullptr), ownStreams.end());
+    }
+
     int asioAvailableBufferSizes(int, long*, long*, long*, long*) override { return paHostApiNotFound; }
     int asioShowControlPanel(int, void*) override { return paHostApiNotFound; }
     bool asioInputChannelName(int, int, std::string&) override { return false; }
@@ -189,6 +206,12 @@ private:
     std::atomic<JackOwnStream*> ownSlots[8] = {};
 };
 
+SystemPortAudioStreams& systemStreams()
+{
+    static SystemPortAudioStreams system;
+    return system;
+}
+
 PortAudioStreams* installedStreams = nullptr;
 std::atomic<int> abandoned{0};
 
@@ -222,7 +245,8 @@ bool closeStreamWithin(PortAudioStreams& streams, PaStream* stream, int millisec
     if (!done)
     {
         closer.detach();
-        abandonStream(stream);
+        // Counted only: the close under way still owns the stream.
+        abandoned.fetch_add(1, std::memory_order_relaxed);
         return false;
     }
     closer.join();
@@ -230,8 +254,9 @@ bool closeStreamWithin(PortAudioStreams& streams, PaStream* stream, int millisec
     return true;
 }
 
-void abandonStream(PaStream*)
+void abandonStream(PaStream* stream)
 {
+    systemStreams().forgetOwn(stream);
     abandoned.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -252,8 +277,7 @@ bool jackHostLost()
 
 PortAudioStreams& portAudioStreams()
 {
-    static SystemPortAudioStreams system;
-    return installedStreams ? *installedStreams : system;
+    return installedStreams ? *installedStreams : systemStreams();
 }
 
 void setPortAudioStreams(PortAudioStreams* streams)

@@ -71,7 +71,8 @@ public:
 // longer terminated at exit. GUI thread.
 bool closeStreamWithin(PortAudioStreams& streams, PaStream* stream, int milliseconds, int& result);
 // Counts a stream left open for good (its device went away): PortAudio is
-// no longer terminated at exit, which would close it.
+// no longer terminated at exit, which would close it; a stream of the
+// program's own JACK client is never touched again.
 void abandonStream(PaStream* stream);
 // How many streams were abandoned in this process. Any thread.
 int abandonedStreams();

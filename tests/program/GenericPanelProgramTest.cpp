@@ -290,18 +290,6 @@ TEST_F(ProgramPanel, ATypedValueIsHeardSavedAndShownAgainAndOSCAndTheMenuReachTh
     EXPECT_EQ(index, 0);
 }
 
-// What a control shows on the screen now.
-wxImage controlOnScreen(wxWindow* control)
-{
-    return grabScreen(control->GetScreenRect());
-}
-
-bool sameImage(const wxImage& a, const wxImage& b)
-{
-    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
-           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
-}
-
 // A slider, a list and a check box of the generic panel, each changed from
 // outside the panel (an OSC message, automation from another thread, a
 // value typed into the slider's box): the control on the screen follows

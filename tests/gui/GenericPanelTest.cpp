@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace zentor::test
 {
@@ -458,6 +460,53 @@ TEST_F(GenericPanel, RowsFarBelowTheViewAreShownWhenTheViewReachesThem)
     bool on = false;
     switches.back()->getValue(on);
     EXPECT_TRUE(on);
+}
+
+// Knobs in rows made tall by vertical sliders, at several column counts:
+// each caption stands nearer its own knob than any other knob.
+TEST_F(GenericPanel, EachKnobCaptionIsNearestItsOwnKnob)
+{
+    std::vector<Parameter*> knobs;
+    for (int i = 0; i < 6; ++i)
+    {
+        if (i % 3 == 0)
+            module.number("Fader " + std::to_string(i), GuiType::VerticalSlider);
+        knobs.push_back(&module.number("Knob " + std::to_string(i), GuiType::Knob));
+    }
+    for (int columns : {1, 2, 4})
+    {
+        SCOPED_TRACE(std::to_string(columns) + " columns");
+        module.setColumns(columns);
+        GUIGeneric* panel = open();
+        ASSERT_NE(panel, nullptr);
+        std::map<wxString, wxRect> captions;
+        std::function<void(wxWindow*)> find = [&](wxWindow* parent)
+        {
+            for (wxWindow* child : parent->GetChildren())
+            {
+                if (auto* caption = dynamic_cast<StaticText*>(child))
+                    captions[caption->GetLabel()] = caption->GetScreenRect();
+                find(child);
+            }
+        };
+        find(panel->scrolled());
+        auto centre = [](const wxRect& rect)
+        { return wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2); };
+        auto distance = [](const wxPoint& a, const wxPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+        for (Parameter* own : knobs)
+        {
+            ASSERT_EQ(captions.count(wxString(own->getName())), 1u) << own->getName();
+            const wxPoint caption = centre(captions[wxString(own->getName())]);
+            const double near = distance(caption, centre(control<ZKnob>(*panel, *own)->GetScreenRect()));
+            for (Parameter* other : knobs)
+                if (other != own)
+                    EXPECT_LT(near,
+                              distance(caption, centre(control<ZKnob>(*panel, *other)->GetScreenRect())))
+                        << own->getName() << "'s caption is nearer " << other->getName();
+        }
+        module.closeGUI();
+        pumpEvents(20);
+    }
 }
 
 } // namespace

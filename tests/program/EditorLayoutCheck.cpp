@@ -6,6 +6,10 @@
 
 #include <cxxabi.h>
 
+#include <gtest/gtest.h>
+
+#include <wx/display.h>
+
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
@@ -308,6 +312,30 @@ std::vector<std::string> faultsNow(wxTopLevelWindow& window, int waitMs)
 }
 
 } // namespace
+
+void expectLayoutAtEverySize(wxTopLevelWindow& window, bool resized)
+{
+    // Within the screen when the program shares it with other suites.
+    const wxRect display = wxGetClientDisplayRect();
+    const wxSize large(std::min(1400, display.GetWidth()), std::min(1000, display.GetHeight()));
+    for (const wxSize& size : {wxDefaultSize, wxSize(640, 480), large})
+    {
+        if (size.IsFullySpecified() && !resized)
+            break;
+        if (size.IsFullySpecified())
+            resizeAsUser(window, size.GetWidth(), size.GetHeight());
+        const std::vector<std::string> faults = editorLayoutFaults(window);
+        const wxSize now = window.GetSize();
+        std::string shown;
+        for (size_t i = 0; i < faults.size() && i < 6; ++i)
+            shown += "\n  " + faults[i];
+        EXPECT_TRUE(faults.empty()) << faults.size() << " faults at " << now.GetWidth() << "x"
+                                    << now.GetHeight()
+                                    << (size.IsFullySpecified() ? " (resized)" : " (first size)") << shown;
+        if (!faults.empty())
+            break;
+    }
+}
 
 std::vector<std::string> editorLayoutFaults(wxTopLevelWindow& window, int waitMs)
 {

@@ -22,4 +22,9 @@ std::vector<std::string> editorLayoutFaults(wxTopLevelWindow& window, int waitMs
 // own). False when no size came.
 bool resizeAsUser(wxTopLevelWindow& window, int width, int height);
 
+// The window at its first size, then (resized) as a user sizes it small
+// (640x480) and large (1400x1000, within the screen): each fault found is a
+// test failure naming the size; the first size with faults ends the check.
+void expectLayoutAtEverySize(wxTopLevelWindow& window, bool resized);
+
 } // namespace zentor::test

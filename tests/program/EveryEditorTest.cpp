@@ -67,32 +67,6 @@ void doubleClickBox(Program& program, canvas::Body& body)
     }
 }
 
-// The editor at its first size, then (resized) as a user sizes it small
-// and large: every control shows, drawn, apart from the others.
-void checkEditorAtEverySize(GUIContainer& editor, bool resized)
-{
-    // Within the screen when the program shares it with other suites.
-    const wxRect display = wxGetClientDisplayRect();
-    const wxSize large(std::min(1400, display.GetWidth()), std::min(1000, display.GetHeight()));
-    for (const wxSize& size : {wxDefaultSize, wxSize(640, 480), large})
-    {
-        if (size.IsFullySpecified() && !resized)
-            break;
-        if (size.IsFullySpecified())
-            resizeAsUser(editor, size.GetWidth(), size.GetHeight());
-        const std::vector<std::string> faults = editorLayoutFaults(editor);
-        const wxSize now = editor.GetSize();
-        std::string shown;
-        for (size_t i = 0; i < faults.size() && i < 6; ++i)
-            shown += "\n  " + faults[i];
-        EXPECT_TRUE(faults.empty()) << faults.size() << " faults at " << now.GetWidth() << "x"
-                                    << now.GetHeight()
-                                    << (size.IsFullySpecified() ? " (resized)" : " (first size)") << shown;
-        if (!faults.empty())
-            break;
-    }
-}
-
 // Every built-in type added, its editor opened through its box, checked
 // and the module deleted; layout adds the check at every size.
 void openEveryEditor(bool layout)
@@ -179,7 +153,7 @@ void openEveryEditor(bool layout)
                 std::string shape = typeid(*editor->getPanel()).name();
                 if (auto* rows = dynamic_cast<GUIGeneric*>(editor->getPanel()))
                     shape += std::to_string(rows->controlCount());
-                checkEditorAtEverySize(*editor, resizedShapes.insert(shape).second);
+                expectLayoutAtEverySize(*editor, resizedShapes.insert(shape).second);
             }
             if (auto* panel = dynamic_cast<GUIGeneric*>(editor->getPanel()))
             {

@@ -16,6 +16,7 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
+#include "gui/widgets/ZKnob.h"
 #include "model/Parameter.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -31,6 +32,7 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -290,18 +292,6 @@ TEST_F(ProgramPanel, ATypedValueIsHeardSavedAndShownAgainAndOSCAndTheMenuReachTh
     EXPECT_EQ(index, 0);
 }
 
-// What a control shows on the screen now.
-wxImage controlOnScreen(wxWindow* control)
-{
-    return grabScreen(control->GetScreenRect());
-}
-
-bool sameImage(const wxImage& a, const wxImage& b)
-{
-    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
-           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
-}
-
 // A slider, a list and a check box of the generic panel, each changed from
 // outside the panel (an OSC message, automation from another thread, a
 // value typed into the slider's box): the control on the screen follows
@@ -393,6 +383,70 @@ TEST_F(ProgramPanel, EachControlOnTheScreenFollowsOSCAutomationAndATypedValue)
         program.waitUntil([&] { return slider->GetValue() == generic::sliderPosition(*amplitude, false); }));
     EXPECT_TRUE(program.waitUntil([&] { return !sameImage(before, controlOnScreen(slider)); }, 1000))
         << "the slider still shows the old value";
+}
+
+// A group's parameter exported as a knob, changed from outside its editor
+// (an OSC message to the module it stands for, automation of the group from
+// another thread): the knob on the screen follows.
+TEST_F(ProgramPanel, AKnobOnTheScreenFollowsOSCAndAutomation)
+{
+    const std::string group =
+        "\t\t<TrunelGroup id=\"UID_8\" displayName=\"Inner\" zoom=\"1\" processingMode=\"process\" "
+        "version=\"1.0\">\n\t\t\t<Geometry x=\"0\" y=\"0\" w=\"100\" h=\"40\"/>\n" +
+        moduleElement("UID_80", "com.zentor.Gain", "Inside", 0, 0) +
+        "\t\t\t<VirtualParameter id=\"0\" source=\"UID_80\" param=\"0\" displayName=\"Level\" "
+        "GUI=\"knob\"/>\n\t\t</TrunelGroup>\n";
+    ASSERT_FALSE(program.openThroughOSC("panel-knob.trunel", patchDocument("Panels", {group})).empty())
+        << program.logText();
+    program.pump(300);
+    GUIGeneric* panel = openEditor("Inner", "UID_8");
+    ASSERT_NE(panel, nullptr);
+    Trunel* inner = module("UID_8");
+    auto* innerGroup = dynamic_cast<TrunelGroup*>(inner);
+    Trunel* inside = innerGroup ? innerGroup->findTrunel("UID_80") : nullptr;
+    ASSERT_NE(inside, nullptr);
+    Parameter* level = inner->getParameter(0);
+    Parameter* amplitude = inside->getParameter(0);
+    ASSERT_TRUE(level && amplitude);
+    auto* knob = dynamic_cast<ZKnob*>(panel->controlOf(level->getId()).window);
+    ASSERT_NE(knob, nullptr) << "the exported parameter shows no knob";
+    const std::string address = oscMethodEndingWith(program.oscMethods(), "Inside/Amplitude");
+    ASSERT_FALSE(address.empty()) << "no OSC method for the inner parameter";
+    const float low = float(amplitude->getMax() * 0.2);
+    const float high = float(amplitude->getMax() * 0.8);
+    for (const char* way : {"OSC", "automation"})
+    {
+        SCOPED_TRACE(way);
+        inner->setParameterFloat(level, low);
+        ASSERT_TRUE(
+            program.waitUntil([&] { return knob->getValue() == generic::sliderPosition(*level, false); }));
+        wxGetTopLevelParent(knob)->Raise();
+        program.pump(200);
+        const wxImage before = controlOnScreen(knob);
+        if (std::string(way) == "OSC")
+            ASSERT_TRUE(program.sendOSC(address, {high}));
+        else
+        {
+            std::thread automation([&] { inner->setParameterFloat(level, high); });
+            automation.join();
+        }
+        EXPECT_TRUE(program.waitUntil(
+            [&]
+            {
+                double now = 0.0;
+                amplitude->getValue(now);
+                return std::fabs(now - low) > 1e-3;
+            },
+            2000))
+            << "the inner parameter kept its value";
+        EXPECT_TRUE(program.waitUntil(
+            [&] { return knob->getValue() == generic::sliderPosition(*level, false); }, 2000))
+            << "the knob holds " << knob->getValue();
+        EXPECT_TRUE(program.waitUntil([&] { return !sameImage(before, controlOnScreen(knob)); }, 1000))
+            << "the screen still shows the old value";
+    }
+    inner->closeGUI();
+    program.pump(100);
 }
 
 // The user picks "Square": the status line names the wave, not a parameter

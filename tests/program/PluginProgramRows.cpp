@@ -11,6 +11,7 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "model/Parameter.h"
+#include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst3/VST3Factory.h"
 #include "support/SignalAnalysis.h"
 
@@ -47,6 +48,16 @@ double recordedLevel(Program& program, size_t port)
 {
     const std::vector<float> sound = recordedSound(program, port);
     return sound.size() < 4096 + 16384 ? std::nan("") : 20.0 * std::log10(rms(sound, 4096, 16384));
+}
+
+std::string vst2IdentifierOf(const std::string& libraryPath)
+{
+    for (TrunelFactory* factory : Factory::instance().getFactories())
+        if (auto* vst = dynamic_cast<VSTFactory*>(factory))
+            for (const auto& [description, path] : vst->getDescriptionTable())
+                if (path == libraryPath)
+                    return description.identifier;
+    return std::string();
 }
 
 VST3Factory* programVST3Factory()

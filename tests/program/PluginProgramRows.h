@@ -27,6 +27,8 @@ std::vector<float> recordedSound(Program& program, size_t port = 0);
 // 4096; NaN when there is none.
 double recordedLevel(Program& program, size_t port = 0);
 
+// The palette's identifier of the VST 2 library, empty when it lists none.
+std::string vst2IdentifierOf(const std::string& libraryPath);
 // The program's VST 3 factory, or null.
 VST3Factory* programVST3Factory();
 // Whether a message box showed every one of the parts.

@@ -15,6 +15,7 @@
 #include "PluginProgramRows.h"
 #include "PreferencesDriving.h"
 #include "ProgramHarness.h"
+#include "ScreenGrab.h"
 
 #include "../audio/DummyJackServer.h"
 
@@ -71,6 +72,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace zentor::test
 {
@@ -135,17 +137,6 @@ std::vector<wxSize> childWindowsOf(unsigned long window)
 std::string testPlugin(const std::string& name)
 {
     return std::string(TRUNEL_VST_TEST_PLUGIN_DIR) + "/" + name + ".so";
-}
-
-// The palette's identifier of the library, empty when it lists none.
-std::string identifierOf(const std::string& libraryPath)
-{
-    for (TrunelFactory* factory : Factory::instance().getFactories())
-        if (auto* vst = dynamic_cast<VSTFactory*>(factory))
-            for (const auto& [description, path] : vst->getDescriptionTable())
-                if (path == libraryPath)
-                    return description.identifier;
-    return std::string();
 }
 
 // The third harmonic of the recorded tone against the tone, in dB; NaN
@@ -218,7 +209,9 @@ protected:
         for (const char* misbehaving : {"ProcessAbort", "ProcessNotANumber", "ProcessHang", "ThreadFault"})
             std::filesystem::create_symlink(testPlugin(misbehaving), folder + "/" + misbehaving + ".so");
         testEditor = folder + "/Editor.so";
-        std::filesystem::create_symlink(testPlugin("Editor"), testEditor);
+        // The plug-in windows' suite may have put it there first.
+        if (!std::filesystem::exists(std::filesystem::symlink_status(testEditor)))
+            std::filesystem::create_symlink(testPlugin("Editor"), testEditor);
         // Resident, so that the tests configure it and read its journal.
         editorLibrary = dlopen(testPlugin("Editor").c_str(), RTLD_NOW | RTLD_NODELETE);
         if (::access(kLimiter, R_OK) == 0)
@@ -259,7 +252,7 @@ protected:
 
     bool openPlugin(const std::string& library, const std::string& level)
     {
-        const std::string identifier = identifierOf(library);
+        const std::string identifier = vst2IdentifierOf(library);
         EXPECT_FALSE(identifier.empty()) << library << " is not in the palette\n" << program.logText();
         if (identifier.empty())
             return false;
@@ -737,7 +730,7 @@ TEST_F(ProgramPlugins, ASynthOpenedAgainPlaysAtTheFreshPitch)
     std::string device;
     std::string deviceName;
     ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
-    const std::string identifier = identifierOf(synth);
+    const std::string identifier = vst2IdentifierOf(synth);
     ASSERT_FALSE(identifier.empty());
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
     ASSERT_FALSE(
@@ -872,7 +865,8 @@ TEST_F(ProgramPlugins, AnEqualizerFromThePaletteChangesTheRecordedLevelAsItsMast
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 0);
 
     // A double-click on the palette's entry adds the plug-in.
-    ASSERT_TRUE(program.addFromPalette(identifierOf(equalizer))) << "the palette does not list the equalizer";
+    ASSERT_TRUE(program.addFromPalette(vst2IdentifierOf(equalizer)))
+        << "the palette does not list the equalizer";
     TrunelVST* plugin = nullptr;
     ASSERT_TRUE(program.waitUntil(
         [&]
@@ -1049,7 +1043,7 @@ TEST_F(ProgramPlugins, TheBitcrushersSliderDraggedDownDistortsTheRecordedTone)
     std::string device;
     std::string deviceName;
     ASSERT_TRUE(program.jackDevice(device, deviceName)) << "the program lists no JACK device";
-    const std::string identifier = identifierOf(bitcrusher);
+    const std::string identifier = vst2IdentifierOf(bitcrusher);
     ASSERT_FALSE(identifier.empty());
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
     ASSERT_FALSE(
@@ -1114,7 +1108,7 @@ TEST_F(ProgramPlugins, MIDILearnInTheGenericWindowLinksTheDraggedRowToTheControl
         GTEST_SKIP() << "dpf-plugins-vst is needed";
     JackMIDIClient* keys = program.midiKeys();
     ASSERT_NE(keys, nullptr) << "the program lists no MIDI input of the test's\n" << program.logText();
-    const std::string identifier = identifierOf(bitcrusher);
+    const std::string identifier = vst2IdentifierOf(bitcrusher);
     ASSERT_FALSE(identifier.empty());
     Prefs::writeInt(SettingsKeys::Application_neverAskAboutChanges, 1);
     ASSERT_FALSE(
@@ -1229,7 +1223,7 @@ TEST_F(ProgramPlugins, TheTestEditorTakesTheDefaultWidthAndItsKeysByName)
 TEST_F(ProgramPlugins, TheSyncListOffersTheClockToAPluginThatTakesTimeAndDropsItWhenDeleted)
 {
     ASSERT_NE(editorLibrary, nullptr) << dlerror();
-    const std::string identifier = identifierOf(testEditor);
+    const std::string identifier = vst2IdentifierOf(testEditor);
     ASSERT_FALSE(identifier.empty());
     struct TimeAnswer
     {
@@ -1456,6 +1450,58 @@ TEST_F(ProgramPlugins, TheGenericWindowsRowsTakeTypedValuesWithinTheRange)
     EXPECT_EQ(plugin->getGUI(), nullptr);
 }
 
+// The generic window's slider, its parameter changed from outside the
+// window (an OSC message, the plug-in's automation from another thread, a
+// value typed into the row's field): the slider on the screen follows
+// without the pointer passing over it.
+TEST_F(ProgramPlugins, TheGenericWindowsSliderOnTheScreenFollowsOSCAutomationAndATypedValue)
+{
+    ASSERT_NE(editorLibrary, nullptr) << dlerror();
+    configureEditor("editorFaultOpcode", -1);
+    configureEditor("editorNone", 1);
+    const bool opened = openPlugin(testEditor, "0.25");
+    configureEditor("editorNone", 0);
+    ASSERT_TRUE(opened);
+    TrunelVST* plugin = pluginOf(program);
+    ASSERT_NE(plugin, nullptr);
+    PluginEditorFrame* frame = doubleClickPlugin();
+    ASSERT_NE(frame, nullptr);
+    Parameter* first = plugin->getParameter(0);
+    auto* slider = dynamic_cast<Slider*>(frame->FindWindow(11000));
+    auto* field = dynamic_cast<wxTextCtrl*>(frame->FindWindow(11001));
+    ASSERT_TRUE(first && slider && field);
+    const std::string address = parameterAddress(program.oscMethods(), *first);
+    ASSERT_FALSE(address.empty()) << "no OSC method for the parameter";
+    auto position = [&] { return int(first->toNormalized() * 255.0); };
+
+    for (const char* way : {"OSC", "automation", "typed value"})
+    {
+        SCOPED_TRACE(way);
+        plugin->setParameterFloat(first, 0.2f);
+        frame->Raise();
+        program.pump(300);
+        const wxImage before = controlOnScreen(slider);
+        const std::string how(way);
+        if (how == "OSC")
+            ASSERT_TRUE(program.sendOSC(address, {0.8f}));
+        else if (how == "automation")
+        {
+            std::thread automation([&] { plugin->setParameterFloat(first, 0.8f); });
+            automation.join();
+        }
+        else
+        {
+            program.typeInto(field, "0.8");
+            program.pressKey(WXK_RETURN);
+        }
+        EXPECT_TRUE(program.waitUntil([&] { return std::fabs(first->toNormalized() - 0.8) < 0.01; }, 2000));
+        EXPECT_TRUE(program.waitUntil([&] { return slider->GetValue() == position(); }, 2000))
+            << "the slider holds " << slider->GetValue();
+        EXPECT_TRUE(program.waitUntil([&] { return !sameImage(before, controlOnScreen(slider)); }, 1000))
+            << "the screen still shows the old value";
+    }
+}
+
 // A compressor's own editor opens in the frame, draws there and closes
 // again without a fault.
 TEST_F(ProgramPlugins, ACompressorsOwnEditorOpensDrawsAndCloses)
@@ -1650,7 +1696,7 @@ TEST_F(ProgramPlugins, AReverbsOwnEditorOpensDrawsAndClosesWithNoErrorLine)
 {
     if (reverb.empty())
         GTEST_SKIP() << "dragonfly-reverb-vst is needed";
-    const std::string identifier = identifierOf(reverb);
+    const std::string identifier = vst2IdentifierOf(reverb);
     ASSERT_FALSE(identifier.empty()) << "the palette does not list the reverb";
     const std::string path = program.scratchFolder("reverb") + "/reverb.trunel";
     std::ofstream(path) << patchDocument("Reverb", {moduleElement("UID_3", identifier, "Plugin", 0, 0)});
@@ -1689,7 +1735,7 @@ TEST_F(ProgramPlugins, AFaultInAnEditorCallEndsTheEditorButNotTheProcessing)
         {effEditClose, "effEditClose", 1},
     };
     // One patch, a module for each case: a faulted editor stays faulted.
-    const std::string identifier = identifierOf(testEditor);
+    const std::string identifier = vst2IdentifierOf(testEditor);
     ASSERT_FALSE(identifier.empty());
     std::vector<std::string> elements{
         moduleElement("UID_2", "com.zentor.Constant", "Level", -300, 0, parameterElement(1, "0.25"))};
@@ -1803,7 +1849,7 @@ TEST_F(ProgramPlugins, TwoModulesOfOneLibraryShareOneLoadAndDeletingOneKeepsTheO
     std::string device;
     std::string deviceName;
     ASSERT_TRUE(server && program.jackDevice(device, deviceName)) << "the program lists no JACK device";
-    const std::string identifier = identifierOf(equalizer);
+    const std::string identifier = vst2IdentifierOf(equalizer);
     ASSERT_FALSE(identifier.empty()) << program.logText();
     const std::string patch = patchDocument(
         "Shared",

@@ -12,6 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <wx/window.h>
+
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -83,6 +86,17 @@ wxImage grabScreen(const wxRect& area)
     }
     XDestroyImage(grabbed);
     return image;
+}
+
+wxImage controlOnScreen(wxWindow* control)
+{
+    return grabScreen(control->GetScreenRect());
+}
+
+bool sameImage(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
 }
 
 WindowManagerRun::WindowManagerRun()

@@ -9,12 +9,18 @@
 
 #include <sys/types.h>
 
+class wxWindow;
+
 namespace zentor::test
 {
 
 // The screen's pixels inside the rectangle (held to the screen); invalid
 // when the server refused.
 wxImage grabScreen(const wxRect& area);
+// What the control shows on the screen now.
+wxImage controlOnScreen(wxWindow* control);
+// Both grabbed, of one size and the same pixels.
+bool sameImage(const wxImage& a, const wxImage& b);
 
 // openbox on the display from construction to destruction. running() once
 // it announced itself on the root window; the destructor ends it and waits.

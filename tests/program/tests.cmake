@@ -13,12 +13,15 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGE
 # The longest suites start first, so that none ends the run alone.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
 set(TRUNEL_SIDE_BY_SIDE 2)
-set(TRUNEL_SIDE_BY_SIDE_FIRST "^((First|Second|Last)Third/ProgramEveryTypeRoundTrip|ProgramEveryEditor|ProgramEveryEditorManaged|ProgramPlugins|ProgramPatchUnderDialogs|ProgramEditorPlaces)$")
+set(TRUNEL_SIDE_BY_SIDE_FIRST "^((First|Second|Last)Third/ProgramEveryTypeRoundTrip|ProgramEveryEditor|ProgramEveryEditorManaged|ProgramPlugins|ProgramPatchUnderDialogs|ProgramEditorPlaces|ProgramPluginWindows|ProgramPluginWindowsManaged)$")
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor
                    trunel_vst_test_ProcessAbort trunel_vst_test_ProcessNotANumber trunel_vst_test_ProcessHang
-                   trunel_vst_test_ThreadFault)
+                   trunel_vst_test_ThreadFault trunel_vst_test_Gain trunel_vst_test_Recorder trunel_vst_test_Speakers
+                   trunel_vst_test_MainOnly trunel_vst_test_MidiEcho trunel_vst_test_MidiSink trunel_vst_test_Automation
+                   trunel_vst_test_Programs trunel_vst_test_OddNames trunel_vst_test_TimeJournal
+                   trunel_vst_test_ParameterList trunel_vst_test_Biquad trunel_vst_test_Chunk trunel_vst_test_IOChange)
 endif()
 if(TARGET trunel_vst3_test_Effect AND TARGET trunel_vst3_scan_subject)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst3_test_Effect trunel_vst3_module_Module trunel_vst3_test_FactoryNullWrite

@@ -18,7 +18,6 @@
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/Parameter.h"
-#include "model/ParameterPool.h"
 #include "model/PresetFileService.h"
 #include "model/SyncSource.h"
 #include "model/Trunel.h"
@@ -142,9 +141,7 @@ int savedExtent(float value, int least)
 
 GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* parent,
                            const EditorWindowServices& services)
-    : wxFrame(parent, wxID_ANY, wxString::FromUTF8(module.getName()), wxDefaultPosition, wxDefaultSize,
-              editor_frame::frameStyle(services.frameStyle)),
-      module(module), services(services)
+    : EditorFrameBase(module, services, parent, wxDefaultPosition, wxDefaultSize), module(module)
 {
     SetId(EditorWindowId::Frame);
     int32_t lowest = 0;
@@ -328,31 +325,13 @@ void GUIContainer::buildLowerBar()
         }
     }
     if (module.hasFlags(TrunelFlags::ProcessingMode))
-    {
-        lowerBar->addSpace(2, false);
-        lowerBar->addWindow(new StaticText(lowerBar, wxID_ANY, tr("Mode")));
-        mode = new Choice(lowerBar, EditorWindowId::ModeChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
-        mode->setControlListener(this);
-        if (Parameter* own = module.getParameter(BuiltinParameter::Mode))
-            for (const std::string& choice : own->getChoices())
-                mode->Append(wxString::FromUTF8(choice));
-        if (Trunel* target = modeModule())
-            mode->SetSelection(intValue(target->getParameter(BuiltinParameter::Mode)));
-        lowerBar->addControl(mode);
-    }
+        mode = editor_frame::addModeList(*lowerBar, EditorWindowId::ModeChoice, *modeModule(), this);
     if (dynamic_cast<TrunelGroup*>(&module) || module.hasFlags(TrunelFlags::FollowsSync))
     {
-        lowerBar->addSpace(2, false);
-        syncText = new StaticText(lowerBar, EditorWindowId::SyncLabel, tr("Sync"));
-        lowerBar->addWindow(syncText);
-        sync =
-            new Choice(lowerBar, EditorWindowId::SyncChoice, wxDefaultPosition, wxSize(150, -1), 0, nullptr);
-        lowerBar->addControl(sync);
+        sync = editor_frame::addSyncList(*lowerBar, EditorWindowId::SyncLabel, EditorWindowId::SyncChoice,
+                                         150, syncCaption);
         fillSyncList();
-        if (TrunelContext* context = module.getContext())
-            if (SyncSourceManager* manager = context->getSyncSourceManager())
-                manager->addSourceListener(this);
-        NameChangeBroadcaster::instance().addListener(this);
+        editor_frame::listenToSources(module, this, this, true);
         listenersRegistered = true;
     }
     fitBar(lowerBar);
@@ -361,34 +340,14 @@ void GUIContainer::buildLowerBar()
 
 void GUIContainer::fillSyncList()
 {
-    sync->Append(tr("None"));
-    int selection = -1;
-    std::vector<SyncSource*> sources;
-    if (TrunelContext* context = module.getContext())
-        if (SyncSourceManager* manager = context->getSyncSourceManager())
-            manager->getSources(sources);
-    const SyncSource* followed = module.SyncListener::getSource();
-    TrunelGroup* parentGroup = module.getParentGroup();
-    for (SyncSource* source : sources)
-    {
-        int appended = -1;
-        if (dynamic_cast<TrunelGroup*>(source) == nullptr)
-        {
-            if (source->getUID() != module.getUID())
-                appended = sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
-        }
-        else if (parentGroup && source->getUID() == parentGroup->getUID())
-            appended = sync->Append(tr("Same as group"), static_cast<void*>(source));
-        if (followed && followed->getUID() == source->getUID())
-            selection = appended;
-    }
+    const int selection = editor_frame::fillSyncEntries(*sync, module);
     if (module.hasFlags(TrunelFlags::FollowsSync))
         sync->SetSelection(selection >= 0 ? selection : 0);
     else
     {
         sync->SetSelection(0);
         sync->Hide();
-        syncText->Hide();
+        syncCaption->Hide();
     }
 }
 
@@ -425,11 +384,7 @@ void GUIContainer::shutDown()
     closing = true;
     if (listenersRegistered)
     {
-        if (TrunelContext* context = module.getContext())
-            if (SyncSourceManager* manager = context->getSyncSourceManager())
-                manager->removeSourceListener(this);
-        if (NameChangeBroadcaster::exists())
-            NameChangeBroadcaster::instance().removeListener(this);
+        editor_frame::listenToSources(module, this, this, false);
         listenersRegistered = false;
     }
     if (learning)
@@ -622,12 +577,7 @@ void GUIContainer::applySpecial(int32_t id)
     {
     case BuiltinParameter::SyncSource:
         if (sync)
-        {
-            const SyncSource* followed = module.SyncListener::getSource();
-            const int entry = followed ? syncEntryOf(followed) : 0;
-            if (entry >= 0)
-                sync->SetSelection(entry);
-        }
+            editor_frame::showFollowedSync(*sync, module);
         break;
     case BuiltinParameter::PresetNumber:
         if (presets)
@@ -640,11 +590,6 @@ void GUIContainer::applySpecial(int32_t id)
     default:
         break;
     }
-}
-
-int GUIContainer::syncEntryOf(const SyncSource* source) const
-{
-    return editor_frame::syncEntryOf(*sync, *source);
 }
 
 Trunel* GUIContainer::modeModule()
@@ -664,195 +609,23 @@ Parameter* GUIContainer::getControlParameter(int controlId)
 
 void GUIContainer::parameterTouched(Parameter* parameter)
 {
-    if (parameter == touched)
-        return;
-    ParameterUpdateCallback::parameterTouched(parameter);
-    if (!parameter)
-    {
-        if (learnSource)
-            learnSource->stopLearn();
-        return;
-    }
-    SetStatusText(wxString::FromUTF8(parameter->getName()), 0);
-    if (!learnSource)
-        return;
-    if (auto* cc = dynamic_cast<MIDICCSource*>(learnSource))
-        cc->setLearnCCType(learnType);
-    Parameter* learned = nullptr;
-    if (learnSource->pollLearn(&learned) && learned)
-        linkLearned(learned);
+    touchParameter(parameter);
 }
 
-LearnInput chooseLearnInput(const EditorWindowServices& services)
-{
-    std::vector<std::pair<std::string, Trunel*>> candidates;
-    for (const auto& entry : Trunel::getTrunelRegistry())
-        if (auto* source = dynamic_cast<MIDIParamsSource*>(entry.second);
-            source && source->isLearnable() && source->getParentGroup())
-            candidates.emplace_back(entry.first, entry.second);
-    std::sort(candidates.begin(), candidates.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (candidates.empty())
-    {
-        if (services.showError)
-            services.showError(translate("You need at least a MIDI input in the patchbay") + "\n" +
-                               translate(" to control a parameter from a MIDI controller"));
-        return {};
-    }
-    int32_t advanced = SettingsDefaults::MIDICCSources_advancedCCTypes;
-    Prefs::readInt(SettingsKeys::MIDICCSources_advancedCCTypes, &advanced);
-    size_t chosen = 0;
-    int type = 0;
-    if (candidates.size() == 1)
-    {
-        int asked = 0;
-        if (advanced == 1 && services.chooseCCType &&
-            services.chooseCCType(candidates[0].second->getName(), asked))
-            type = asked;
-    }
-    else
-    {
-        std::vector<std::string> names;
-        for (const auto& candidate : candidates)
-            names.push_back(candidate.second->getName());
-        int index = -1;
-        int asked = 0;
-        if (!services.chooseLearnSource || !services.chooseLearnSource(names, advanced == 1, index, asked) ||
-            index < 0 || size_t(index) >= candidates.size())
-            return {};
-        chosen = size_t(index);
-        type = advanced == 1 ? asked : 0;
-    }
-    return {dynamic_cast<MIDIParamsSource*>(Trunel::findTrunelById(candidates[chosen].first)), type};
-}
-
-void GUIContainer::startLearning()
-{
-    learning = true;
-    const LearnInput input = chooseLearnInput(services);
-    learnSource = input.source;
-    learnType = input.ccType;
-    if (!learnSource)
-    {
-        toggleUp();
-        learning = false;
-        return;
-    }
-    learnSource->addLifeListener(this);
-    if (panel)
-        panel->setParameterUpdateCallback(this);
-}
-
-void GUIContainer::stopLearning()
+void GUIContainer::hookLearning(bool on)
 {
     if (panel)
-        panel->setParameterUpdateCallback(nullptr);
-    if (learnSource)
-        learnSource->removeLifeListener(this);
-    parameterTouched(nullptr);
-    learnSource = nullptr;
-    learning = false;
-    if (GetStatusBar())
-        SetStatusText(wxEmptyString, 0);
+        panel->setParameterUpdateCallback(on ? this : nullptr);
 }
 
-void GUIContainer::learnStep()
+bool GUIContainer::ownGroupSource(SyncSource* source, bool added)
 {
-    if (!learning || !touched || !learnSource)
-        return;
-    Parameter* learned = nullptr;
-    if (!learnSource->pollLearn(&learned) || !learned)
-        return;
-    linkLearned(learned);
-}
-
-void GUIContainer::linkLearned(Parameter* learned)
-{
-    // A refused link keeps the chosen parameter; the next poll arms again.
-    if (!ParameterPool::instance().linkParameters(learned, touched, nullptr, false))
-        return;
-    learnSource->stopLearn();
-    const std::string text = touched->getName() + ": " + learned->getName();
-    parameterTouched(nullptr);
-    SetStatusText(wxString::FromUTF8(text), 0);
-}
-
-void GUIContainer::sourceDestroyed()
-{
-    if (!learning)
-        return;
-    if (panel)
-        panel->setParameterUpdateCallback(nullptr);
-    learnSource = nullptr;
-    touched = nullptr;
-    toggleUp();
-    learning = false;
-    SetStatusText(wxEmptyString, 0);
-}
-
-void GUIContainer::toggleUp()
-{
-    editor_frame::toggleLearnButtonBack(learn);
-}
-
-wxString GUIContainer::statusText() const
-{
-    return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
-}
-
-void GUIContainer::sourceAdded(SyncSource* source)
-{
-    if (!sync)
-        return;
-    if (dynamic_cast<TrunelGroup*>(source) && source->getUID() == module.getUID())
-    {
-        sync->Show();
-        syncText->Show();
-        lowerBar->Layout();
-        return;
-    }
-    if (dynamic_cast<TrunelGroup*>(source))
-    {
-        // Of the groups only the parent is offered.
-        if (TrunelGroup* parentGroup = module.getParentGroup();
-            parentGroup && source->getUID() == parentGroup->getUID())
-            sync->Append(tr("Same as group"), static_cast<void*>(source));
-        return;
-    }
-    if (source->getUID() != module.getUID())
-        sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
-}
-
-void GUIContainer::sourceRemoved(SyncSource* source)
-{
-    if (!sync)
-        return;
-    if (dynamic_cast<TrunelGroup*>(source) && source->getUID() == module.getUID())
-    {
-        sync->Hide();
-        syncText->Hide();
-        lowerBar->Layout();
-        return;
-    }
-    const int entry = syncEntryOf(source);
-    if (entry >= 0)
-    {
-        sync->Delete(unsigned(entry));
-        sync->SetSelection(0);
-    }
-}
-
-void GUIContainer::nameChanged(NamedObject* object, const std::string&, const std::string& newName)
-{
-    auto* source = dynamic_cast<SyncSource*>(object);
-    if (!sync || !source || dynamic_cast<TrunelGroup*>(object))
-        return;
-    const int entry = syncEntryOf(source);
-    if (entry < 0)
-        return;
-    sync->SetString(unsigned(entry), wxString::FromUTF8(newName));
-    if (sync->GetSelection() == entry)
-        sync->SetSelection(entry);
+    if (!dynamic_cast<TrunelGroup*>(source) || source->getUID() != module.getUID())
+        return false;
+    sync->Show(added);
+    syncCaption->Show(added);
+    lowerBar->Layout();
+    return true;
 }
 
 void GUIContainer::onModuleBarCommand(wxCommandEvent& event)

@@ -12,19 +12,10 @@
 // the module's "Open UI" off; the module closes the window. GUI thread,
 // except markParameterChanged.
 
-#include "foundation/IdleListeners.h"
-#include "foundation/NamedObject.h"
-#include "gui/framework/ControlListener.h"
-#include "gui/framework/TrunelGUI.h"
+#include "gui/framework/EditorFrameBase.h"
 #include "model/EditorHost.h"
-#include "model/MIDIParamsSource.h"
 #include "model/ParameterChangeMarks.h"
-#include "model/ParameterUpdateCallback.h"
-#include "model/SyncSourceManager.h"
 
-#include <wx/frame.h>
-
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -47,34 +38,6 @@ class Trunel;
 class ZPullUpButton;
 class ZToggleButton;
 class ZToolBar;
-
-// What the window asks of the program: its message routine and the presets
-// folder. Tests fill them with doubles.
-struct EditorWindowServices
-{
-    std::function<void(const std::string& text)> showError;
-    // The folder the presets dialogs start in; empty when none.
-    std::function<std::string()> presetsFolder;
-    // The program's tool-frame style; the window drops the maximise box.
-    long frameStyle = 0;
-    // MIDI learn's choice of the input among several (names in order);
-    // with askType the controller encoding too. False when cancelled.
-    std::function<bool(const std::vector<std::string>& names, bool askType, int& chosen, int& ccType)>
-        chooseLearnSource;
-    // The controller encoding for the one input; false when cancelled.
-    std::function<bool(const std::string& name, int& ccType)> chooseCCType;
-};
-
-// MIDI learn's input: the patch's one learnable MIDI input, or the one the
-// user chooses among several, with its controller encoding when the advanced
-// types are on. No source when there is none (the error is shown) or the
-// choice was cancelled.
-struct LearnInput
-{
-    MIDIParamsSource* source = nullptr;
-    int ccType = 0;
-};
-LearnInput chooseLearnInput(const EditorWindowServices& services);
 
 namespace EditorWindowId
 {
@@ -102,14 +65,7 @@ constexpr int PresetOrganize = 219;
 constexpr int PresetRemove = 220;
 } // namespace EditorWindowId
 
-class GUIContainer : public wxFrame,
-                     public TrunelGUI,
-                     public GuiIdleListener,
-                     public ParameterUpdateCallback,
-                     public SyncSourceListener,
-                     public NameChangeListener,
-                     public MIDIParamsSourceLifeListener,
-                     public ControlListener
+class GUIContainer : public EditorFrameBase
 {
 public:
     // rect: the module's saved rectangle (width or height <= 0: none).
@@ -149,24 +105,19 @@ public:
     void onGuiIdle(double elapsedMs) override;
     Parameter* getControlParameter(int controlId) override;
     void parameterTouched(Parameter* parameter) override;
-    void sourceAdded(SyncSource* source) override;
-    void sourceRemoved(SyncSource* source) override;
-    void nameChanged(NamedObject* object, const std::string& oldName, const std::string& newName) override;
-    void sourceDestroyed() override;
 
     // For tests: the window's own controls, null when absent.
     Choice* presetChoice() const { return presets; }
-    Choice* modeChoice() const { return mode; }
-    Choice* syncChoice() const { return sync; }
-    StaticText* syncLabel() const { return syncText; }
+    StaticText* syncLabel() const { return syncCaption; }
     ZToolBar* upperToolBar() const { return upperBar; }
-    ZToggleButton* learnButton() const { return learn; }
     wxMenu* presetsMenu() const;
     bool isClosing() const { return closing; }
-    bool isLearning() const { return learning; }
-    MIDIParamsSource* learnSourceModule() const { return learnSource; }
-    int learnControllerType() const { return learnType; }
-    wxString statusText() const;
+
+protected:
+    // The panel reports touched parameters while learning.
+    void hookLearning(bool on) override;
+    // A group's editor shows its "Sync" list while the group is a source.
+    bool ownGroupSource(SyncSource* source, bool added) override;
 
 private:
     // The first size: the panel's best size within the caps plus the bars,
@@ -192,34 +143,19 @@ private:
     void savePresets();
     void selectPreset(int index);
     Trunel* modeModule();
-    int syncEntryOf(const SyncSource* source) const;
-    void stopLearning();
-    void startLearning();
-    void learnStep();
-    void linkLearned(Parameter* learned);
-    void toggleUp();
 
     Trunel& module;
-    EditorWindowServices services;
     ContainedGUI* panel = nullptr;
     // The module's table; it outlives the window.
     ParameterChangeMarks* marks = nullptr;
     std::vector<int32_t> drained;
     ZToolBar* upperBar = nullptr;
-    ZToolBar* lowerBar = nullptr;
     wxFlexGridSizer* topSizer = nullptr;
     wxScrolledWindow* viewport = nullptr;
     Choice* presets = nullptr;
-    Choice* mode = nullptr;
-    Choice* sync = nullptr;
-    StaticText* syncText = nullptr;
     ZPullUpButton* presetsButton = nullptr;
-    ZToggleButton* learn = nullptr;
     wxMenuItem* presetItems[5] = {};
     int nextControlId = 220;
-    bool learning = false;
-    MIDIParamsSource* learnSource = nullptr;
-    int learnType = 0;
     bool listenersRegistered = false;
     // Shown, and the area not laid out again since.
     bool settling = false;

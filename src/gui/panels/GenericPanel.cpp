@@ -401,13 +401,17 @@ void GUIGeneric::build(int lastControlId)
         }
         case 14:
         {
+            // The caption right above its knob, the pair centred in a cell
+            // a taller control of the row may stretch.
             auto* cell = new wxBoxSizer(wxVERTICAL);
-            cell->Add(new StaticText(parent, wxID_ANY, text(parameter.getName())), 1,
+            cell->AddStretchSpacer();
+            cell->Add(new StaticText(parent, wxID_ANY, text(parameter.getName())), 0,
                       wxALIGN_CENTER_HORIZONTAL | wxLEFT, 5);
             auto* knob = new ZKnob(parent, id, 0, 255, generic::sliderPosition(parameter, false), false,
                                    wxDefaultPosition, wxSize(30, 30));
             knob->setControlListener(this);
-            cell->Add(knob, 1, wxALIGN_CENTER_HORIZONTAL | wxLEFT, 5);
+            cell->Add(knob, 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT, 5);
+            cell->AddStretchSpacer();
             grid->Add(cell, 1, wxEXPAND, 5);
             control = knob;
             break;

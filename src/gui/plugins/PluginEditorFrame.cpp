@@ -14,7 +14,6 @@
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/Parameter.h"
-#include "model/ParameterPool.h"
 #include "model/SyncSource.h"
 #include "model/Trunel.h"
 #include "model/TrunelGroup.h"
@@ -62,12 +61,14 @@ bool isFolder(const std::string& path)
 PluginEditorFrame::PluginEditorFrame(PluginEditorModule& module, wxWindow* parent, const wxPoint& position,
                                      const wxSize& size, const EditorWindowServices& services,
                                      const PluginFileKinds& files, const PluginEditorLook& look)
-    : wxFrame(parent, wxID_ANY, wxString::FromUTF8(module.trunel().getName()), position, size,
-              editor_frame::frameStyle(services.frameStyle), "frame"),
-      trunel(module.trunel()), plugin(module), services(services), files(files), look(look),
-      marks(-16, highestId(module.trunel()))
+    : EditorFrameBase(module.trunel(), services, parent, position, size), trunel(module.trunel()),
+      plugin(module), files(files), look(look), marks(-16, highestId(module.trunel()))
 {
     SetId(PluginEditorId::Frame);
+    // The parent group's entry stays in the "Sync" list.
+    groupEntriesGo = false;
+    quietLinks = !look.loudLinks;
+    learnedSeparator = look.learnedSeparator;
     drained.reserve(size_t(int64_t(marks.highest()) - marks.lowest() + 1));
     topSizer = new wxFlexGridSizer(1, 0, 0);
     topSizer->AddGrowableCol(0);
@@ -126,26 +127,11 @@ void PluginEditorFrame::buildLowerBar()
     lowerBar->addButton(new ZButton(lowerBar, PluginEditorId::Rename, tr("Rename"), false));
     learn = new ZToggleButton(lowerBar, PluginEditorId::MidiLearn, tr("MIDI Learn"), tr("Learning"));
     lowerBar->addButton(learn);
-    lowerBar->addSpace(2, false);
-    lowerBar->addWindow(new StaticText(lowerBar, wxID_ANY, tr("Mode")));
-    mode = new Choice(lowerBar, PluginEditorId::ModeChoice, wxDefaultPosition, wxDefaultSize, 0, nullptr);
-    mode->setControlListener(this);
-    if (Parameter* own = trunel.getParameter(BuiltinParameter::Mode))
-        for (const std::string& choice : own->getChoices())
-            mode->Append(wxString::FromUTF8(choice));
-    mode->SetSelection(intValue(trunel.getParameter(BuiltinParameter::Mode)));
-    lowerBar->addControl(mode);
-    lowerBar->addSpace(2, false);
-    syncLabel = new StaticText(lowerBar, look.syncLabelId, tr("Sync"));
-    lowerBar->addWindow(syncLabel);
-    sync = new Choice(lowerBar, PluginEditorId::SyncChoice, wxDefaultPosition, wxSize(look.syncWidth, -1), 0,
-                      nullptr);
-    lowerBar->addControl(sync);
+    mode = editor_frame::addModeList(*lowerBar, PluginEditorId::ModeChoice, trunel, this);
+    sync = editor_frame::addSyncList(*lowerBar, look.syncLabelId, PluginEditorId::SyncChoice, look.syncWidth,
+                                     syncCaption);
     fillSyncList();
-    if (TrunelContext* context = trunel.getContext())
-        if (SyncSourceManager* manager = context->getSyncSourceManager())
-            manager->addSourceListener(this);
-    NameChangeBroadcaster::instance().addListener(this);
+    editor_frame::listenToSources(trunel, this, this, true);
     listenersRegistered = true;
     fitBar(lowerBar);
     topSizer->Add(lowerBar, 0, wxEXPAND | wxALIGN_CENTER_VERTICAL | wxALL, 0);
@@ -153,33 +139,14 @@ void PluginEditorFrame::buildLowerBar()
 
 void PluginEditorFrame::fillSyncList()
 {
-    sync->Append(tr("None"));
-    int selection = -1;
-    std::vector<SyncSource*> sources;
-    if (TrunelContext* context = trunel.getContext())
-        if (SyncSourceManager* manager = context->getSyncSourceManager())
-            manager->getSources(sources);
-    const SyncSource* followed = trunel.SyncListener::getSource();
-    TrunelGroup* parentGroup = trunel.getParentGroup();
-    for (SyncSource* source : sources)
-    {
-        int appended = -1;
-        if (source->getUID() == trunel.getUID())
-            continue;
-        if (dynamic_cast<TrunelGroup*>(source) == nullptr)
-            appended = sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
-        else if (parentGroup && source->getUID() == parentGroup->getUID())
-            appended = sync->Append(tr("Same as group"), static_cast<void*>(source));
-        if (followed && followed->getUID() == source->getUID())
-            selection = appended;
-    }
+    const int selection = editor_frame::fillSyncEntries(*sync, trunel);
     if (trunel.hasFlags(TrunelFlags::FollowsSync) || selection > 0)
         sync->SetSelection(selection >= 0 ? selection : 0);
     else
     {
         sync->SetSelection(0);
         sync->Disable();
-        syncLabel->Disable();
+        syncCaption->Disable();
     }
 }
 
@@ -191,11 +158,7 @@ void PluginEditorFrame::shutDown()
     closing.store(true, std::memory_order_release);
     if (listenersRegistered)
     {
-        if (TrunelContext* context = trunel.getContext())
-            if (SyncSourceManager* manager = context->getSyncSourceManager())
-                manager->removeSourceListener(this);
-        if (NameChangeBroadcaster::exists())
-            NameChangeBroadcaster::instance().removeListener(this);
+        editor_frame::listenToSources(trunel, this, this, false);
         listenersRegistered = false;
     }
     if (TrunelContext* context = trunel.getContext())
@@ -275,17 +238,6 @@ void PluginEditorFrame::applyFromControl(Parameter* parameter)
     if (learning)
         parameterTouched(parameter);
     trunel.fireParameterUpdate(parameter, true);
-}
-
-void PluginEditorFrame::showStatus(const std::string& text)
-{
-    if (GetStatusBar())
-        SetStatusText(wxString::FromUTF8(text), 0);
-}
-
-wxString PluginEditorFrame::statusText() const
-{
-    return GetStatusBar() ? GetStatusBar()->GetStatusText(0) : wxString();
 }
 
 int PluginEditorFrame::getWidth()
@@ -376,7 +328,7 @@ void PluginEditorFrame::onGuiIdle(double)
     if (!status.empty())
         showStatus(status);
     if (Parameter* pending = pendingTouched.exchange(nullptr, std::memory_order_acq_rel))
-        touchOnGuiThread(pending);
+        touchParameter(pending);
     learnStep();
 }
 
@@ -392,12 +344,9 @@ void PluginEditorFrame::applySpecial(int32_t id)
         if (parameter->isEnabled() && !sync->IsEnabled())
         {
             sync->Enable();
-            syncLabel->Enable();
+            syncCaption->Enable();
         }
-        const SyncSource* followed = trunel.SyncListener::getSource();
-        const int entry = followed ? syncEntryOf(followed) : 0;
-        if (entry >= 0 && sync->GetSelection() != entry)
-            sync->SetSelection(entry);
+        editor_frame::showFollowedSync(*sync, trunel);
         break;
     }
     case BuiltinParameter::PresetNumber:
@@ -411,11 +360,6 @@ void PluginEditorFrame::applySpecial(int32_t id)
     }
 }
 
-int PluginEditorFrame::syncEntryOf(const SyncSource* source) const
-{
-    return editor_frame::syncEntryOf(*sync, *source);
-}
-
 Parameter* PluginEditorFrame::getControlParameter(int controlId)
 {
     if (controlId == PluginEditorId::ProgramChoice)
@@ -423,47 +367,6 @@ Parameter* PluginEditorFrame::getControlParameter(int controlId)
     if (controlId == PluginEditorId::ModeChoice)
         return trunel.getParameter(BuiltinParameter::Mode);
     return nullptr;
-}
-
-// --- Sync list ---
-
-void PluginEditorFrame::sourceAdded(SyncSource* source)
-{
-    if (dynamic_cast<TrunelGroup*>(source))
-    {
-        if (TrunelGroup* parentGroup = trunel.getParentGroup();
-            parentGroup && source->getUID() == parentGroup->getUID())
-            sync->Append(tr("Same as group"), static_cast<void*>(source));
-        return;
-    }
-    if (source->getUID() != trunel.getUID())
-        sync->Append(wxString::FromUTF8(source->getName()), static_cast<void*>(source));
-}
-
-void PluginEditorFrame::sourceRemoved(SyncSource* source)
-{
-    if (dynamic_cast<TrunelGroup*>(source))
-        return;
-    const int entry = syncEntryOf(source);
-    if (entry >= 0)
-    {
-        sync->Delete(unsigned(entry));
-        sync->SetSelection(0);
-    }
-}
-
-void PluginEditorFrame::nameChanged(NamedObject* object, const std::string&, const std::string& newName)
-{
-    auto* source = dynamic_cast<SyncSource*>(object);
-    if (!source || dynamic_cast<TrunelGroup*>(object))
-        return;
-    const int entry = syncEntryOf(source);
-    if (entry < 0)
-        return;
-    const bool selected = sync->GetSelection() == entry;
-    sync->SetString(unsigned(entry), wxString::FromUTF8(newName));
-    if (selected)
-        sync->SetSelection(entry);
 }
 
 // --- Commands ---
@@ -600,94 +503,18 @@ void PluginEditorFrame::parameterTouched(Parameter* parameter)
             pendingTouched.store(parameter, std::memory_order_release);
         return;
     }
-    touchOnGuiThread(parameter);
+    touchParameter(parameter);
 }
 
-void PluginEditorFrame::touchOnGuiThread(Parameter* parameter)
+void PluginEditorFrame::hookLearning(bool on)
 {
-    if (parameter == touched)
-        return;
-    ParameterUpdateCallback::parameterTouched(parameter);
-    if (!parameter)
-    {
-        if (learnSource)
-            learnSource->stopLearn();
-        return;
-    }
-    showStatus(parameter->getName());
-    if (!learnSource)
-        return;
-    if (auto* cc = dynamic_cast<MIDICCSource*>(learnSource))
-        cc->setLearnCCType(learnType);
-    Parameter* learned = nullptr;
-    if (learnSource->pollLearn(&learned) && learned)
-        linkLearned(learned);
-}
-
-void PluginEditorFrame::startLearning()
-{
-    learning = true;
-    const LearnInput input = chooseLearnInput(services);
-    learnSource = input.source;
-    learnType = input.ccType;
-    if (!learnSource)
-    {
-        toggleUp();
-        learning = false;
-        return;
-    }
-    if (look.learnFromAutomation)
+    if (on && look.learnFromAutomation)
         plugin.setAutomationCallback(this);
-    learnSource->addLifeListener(this);
-}
-
-void PluginEditorFrame::stopLearning()
-{
-    plugin.setAutomationCallback(nullptr);
-    if (learnSource)
-        learnSource->removeLifeListener(this);
-    pendingTouched.store(nullptr, std::memory_order_release);
-    touchOnGuiThread(nullptr);
-    learnSource = nullptr;
-    learning = false;
-    showStatus(std::string());
-}
-
-void PluginEditorFrame::learnStep()
-{
-    if (!learning || !touched || !learnSource)
-        return;
-    Parameter* learned = nullptr;
-    if (learnSource->pollLearn(&learned) && learned)
-        linkLearned(learned);
-}
-
-void PluginEditorFrame::linkLearned(Parameter* learned)
-{
-    if (!ParameterPool::instance().linkParameters(learned, touched, nullptr, !look.loudLinks))
-        return;
-    learnSource->stopLearn();
-    const std::string text = touched->getName() + look.learnedSeparator + learned->getName();
-    touchOnGuiThread(nullptr);
-    showStatus(text);
-}
-
-void PluginEditorFrame::sourceDestroyed()
-{
-    if (!learning)
-        return;
-    plugin.setAutomationCallback(nullptr);
-    pendingTouched.store(nullptr, std::memory_order_release);
-    learnSource = nullptr;
-    touched = nullptr;
-    toggleUp();
-    learning = false;
-    showStatus(std::string());
-}
-
-void PluginEditorFrame::toggleUp()
-{
-    editor_frame::toggleLearnButtonBack(learn);
+    if (!on)
+    {
+        plugin.setAutomationCallback(nullptr);
+        pendingTouched.store(nullptr, std::memory_order_release);
+    }
 }
 
 } // namespace zentor

@@ -11,18 +11,9 @@
 // status, arming the MIDI source and linking wait for the GUI idle. GUI
 // thread otherwise.
 
-#include "foundation/IdleListeners.h"
-#include "foundation/NamedObject.h"
-#include "gui/framework/ControlListener.h"
-#include "gui/framework/GUIContainer.h"
-#include "gui/framework/TrunelGUI.h"
+#include "gui/framework/EditorFrameBase.h"
 #include "model/Geometry.h"
-#include "model/MIDIParamsSource.h"
 #include "model/ParameterChangeMarks.h"
-#include "model/ParameterUpdateCallback.h"
-#include "model/SyncSourceManager.h"
-
-#include <wx/frame.h>
 
 #include <atomic>
 #include <cstdint>
@@ -106,14 +97,7 @@ struct PluginEditorLook
     std::string learnedSeparator = ": ";
 };
 
-class PluginEditorFrame : public wxFrame,
-                          public TrunelGUI,
-                          public GuiIdleListener,
-                          public ParameterUpdateCallback,
-                          public SyncSourceListener,
-                          public NameChangeListener,
-                          public MIDIParamsSourceLifeListener,
-                          public ControlListener
+class PluginEditorFrame : public EditorFrameBase
 {
 public:
     PluginEditorFrame(PluginEditorModule& module, wxWindow* parent, const wxPoint& position,
@@ -140,8 +124,6 @@ public:
     // A control of the body changed the parameter: learn target while
     // learning, then the update is fired.
     void applyFromControl(Parameter* parameter);
-    void showStatus(const std::string& text);
-    wxString statusText() const;
 
     // TrunelGUI
     int getWidth() override;
@@ -154,20 +136,10 @@ public:
     void onGuiIdle(double elapsedMs) override;
     Parameter* getControlParameter(int controlId) override;
     void parameterTouched(Parameter* parameter) override;
-    void sourceAdded(SyncSource* source) override;
-    void sourceRemoved(SyncSource* source) override;
-    void nameChanged(NamedObject* object, const std::string& oldName, const std::string& newName) override;
-    void sourceDestroyed() override;
 
     // For tests.
     Choice* programChoice() const { return programs; }
-    Choice* modeChoice() const { return mode; }
-    Choice* syncChoice() const { return sync; }
-    ZToggleButton* learnButton() const { return learn; }
     ZPullUpButton* presetButton() const { return presets; }
-    bool isLearning() const { return learning; }
-    int learnControllerType() const { return learnType; }
-    MIDIParamsSource* learnSourceModule() const { return learnSource; }
 
 protected:
     // The parameter of the body changed elsewhere; a status text for it, or empty.
@@ -184,6 +156,9 @@ protected:
     // A built-in parameter changed by a control of the window: learn
     // target while learning, then the update is fired.
     void setBuiltin(int32_t id, int value);
+    // The plug-in's automation reports touched parameters while learning,
+    // when the look says so.
+    void hookLearning(bool on) override;
     wxFlexGridSizer* frameSizer() const { return topSizer; }
     Trunel& trunel;
     PluginEditorModule& plugin;
@@ -193,19 +168,11 @@ private:
     void buildLowerBar();
     void fillSyncList();
     void applySpecial(int32_t id);
-    int syncEntryOf(const SyncSource* source) const;
     void onCommand(wxCommandEvent& event);
     void onToolBarClick(wxMouseEvent& event);
     void onMove(wxMoveEvent& event);
     void chooseFile(bool save);
-    void touchOnGuiThread(Parameter* parameter);
-    void startLearning();
-    void stopLearning();
-    void learnStep();
-    void linkLearned(Parameter* learned);
-    void toggleUp();
 
-    EditorWindowServices services;
     PluginFileKinds files;
     PluginEditorLook look;
     ParameterChangeMarks marks;
@@ -215,18 +182,10 @@ private:
     std::atomic<Parameter*> pendingTouched{nullptr};
     wxFlexGridSizer* topSizer = nullptr;
     ZToolBar* upperBar = nullptr;
-    ZToolBar* lowerBar = nullptr;
     Choice* programs = nullptr;
     ZPullUpButton* presets = nullptr;
     ZButton* renameProgramButton = nullptr;
-    Choice* mode = nullptr;
-    Choice* sync = nullptr;
-    StaticText* syncLabel = nullptr;
-    ZToggleButton* learn = nullptr;
     bool selectFirstProgram = true;
-    bool learning = false;
-    MIDIParamsSource* learnSource = nullptr;
-    int learnType = 0;
     bool listenersRegistered = false;
     bool shutDownDone = false;
 };

@@ -431,6 +431,9 @@ bool editorCall(int32_t opcode, int32_t index, intptr_t value, void* pointer, fl
             const int height = editorHeight > 0 ? editorHeight : 300;
             editorView = XCreateSimpleWindow(editorDisplay, parent, 0, 0, unsigned(width), unsigned(height),
                                              0, 0, 0x20c040);
+            // A mark in its corner: the view is not of one colour.
+            const Window mark = XCreateSimpleWindow(editorDisplay, editorView, 2, 2, 6, 6, 0, 0, 0xffffff);
+            XMapWindow(editorDisplay, mark);
             XMapWindow(editorDisplay, editorView);
             XFlush(editorDisplay);
         }

@@ -529,6 +529,9 @@ public:
             child =
                 XCreateSimpleWindow(display, parentWindow, 0, 0, childWidth, childHeight, 0, 0, kViewColour);
             XSelectInput(display, child, ButtonPressMask);
+            // A mark in its corner: the view is not of one colour.
+            const Window mark = XCreateSimpleWindow(display, child, 2, 2, 6, 6, 0, 0, 0xffffff);
+            XMapWindow(display, mark);
             XMapWindow(display, child);
             XFlush(display);
         }

@@ -29,8 +29,9 @@
 // current stamp, as long as the worker has that cycle's pass ahead of it or
 // under way (ParallelRunner). Until its run begins the module counts as held
 // by its worker's thread, so a cable loop between two workers is seen as a
-// circle like any other. A waiter spins briefly, then sleeps on the module's
-// output sequence, which every end of a run bumps.
+// circle like any other. A waiter spins as long as its last waits needed
+// (not at all when its cycle woke more threads than there are cores), then
+// sleeps on the module's output sequence, which every end of a run bumps.
 //
 // No recursion. A module that is brought up to date visits its links in
 // order; a source that needs to run first is claimed, remembers the module

@@ -50,10 +50,12 @@
 // to date, so a long chain is visited once from its far end instead of down
 // and back up. It does so only while the graph is the one recorded (links,
 // channels, activity and workers unchanged) and when the recording met no
-// loop, no source on a worker, no source that another pull ran or held, no
-// module handing over by itself and no pull nested in a process: then the
-// modules form no loop, and every order that runs sources first gives the
-// same outputs. A module the list finds changed ends the replay and the
+// loop, no source that another pull ran or held, no module handing over by
+// itself and no pull nested in a process: then the modules form no loop, and
+// every order that runs sources first gives the same outputs. A module on a
+// DSP worker is no part of the order: one that waits for it runs in the
+// order where the recording ran it, after the others, and waits there as
+// its gathering would. A module the list finds changed ends the replay and the
 // gathering brings up to date what is left. A recording that met one of
 // those is tried again only every kIrregularPullsBetweenRecordings + 1
 // pulls of the same graph; the pulls in between gather without recording. The replay asks for the memory
@@ -554,8 +556,9 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
             }
             if (source->isParallelProcessing() || source->pull.deferred.load(std::memory_order_relaxed))
             {
-                if (RunRecording* recording = currentPullThread.recording)
-                    recording->irregular = true;
+                // Gathered after the other links, as every pull does: a
+                // module on a worker is no part of the order, one that waits
+                // for such a module takes its place in it when it runs.
                 pull.anyDeferred = true;
                 pull.deferredLinks.push_back(&link);
                 continue;

@@ -37,8 +37,8 @@ namespace pullpath
 // The run order that a pull from outside records: the modules it ran for
 // its module (the root), in the order they ran. Irregular once anything
 // made the order depend on more than the graph: a loop, a source that
-// another pull ran or holds, a source on a worker, a module that hands over
-// by itself, a pull nested in a module's process.
+// another pull ran or holds, a module that hands over by itself, a pull
+// nested in a module's process.
 struct RunRecording
 {
     const Trunel* root = nullptr;

@@ -446,6 +446,7 @@ void DSPWorkerThread::runPass()
     const ModuleList& modules = *passList.load(std::memory_order_seq_cst);
     const FrameScratch& scratch = *frameScratch.load(std::memory_order_seq_cst);
     const uint64_t stamp = samplePosition.load(std::memory_order_relaxed);
+    Trunel::setCoreToSpare(spareCore.load(std::memory_order_relaxed));
 
     // The pass proper, from here to its end: real-time, so no lock, no
     // allocation, no log. The worker has no use for the outputs it is
@@ -658,6 +659,8 @@ void DSPWorkerThreadPool::signalWorkers(uint64_t samplePosition)
         if (worker->isActive() && worker->isStarted())
             ++woken;
     threadsFitCores = woken + 1 <= cores.load(std::memory_order_relaxed);
+    // The driver's waits in the pull follow the same rule as its waits here.
+    Trunel::setCoreToSpare(threadsFitCores);
     bool passRequested = false;
     int64_t now = 0;
     for (auto& [n, worker] : workers)

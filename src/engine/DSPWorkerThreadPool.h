@@ -15,7 +15,8 @@
 // end of each of its passes bump: the worker sleeps on it between requests
 // and the driver sleeps on it while it waits for a pass. A worker whose
 // cycles come back to back spins a while before it sleeps, and the driver
-// spins a while on a pass: each spin as long as the last waits needed, and
+// spins a while on a pass, as both do on a module of another thread in the
+// pull: each spin as long as the last waits needed, and
 // none when the threads woken for a cycle are more than the cores they may
 // run on, or for a few waits after one outlasted its spin (a thread that
 // holds the work may be waiting for the core). A waker enters the kernel only when a
@@ -33,6 +34,7 @@
 #include "foundation/ThreadDetached.h"
 #include "model/ParallelRunner.h"
 #include "model/TrunelGroupListener.h"
+#include "platform/threads/SpinLength.h"
 #include "platform/threads/WorkerScheduling.h"
 
 #include <algorithm>
@@ -70,44 +72,6 @@ private:
     std::atomic<int32_t> niceValue{0};
     uint32_t mmcssTaskIndex = 0;
     void* mmcssHandle = nullptr;
-};
-
-// How long a thread spins before it sleeps on a wake word: four times the
-// longest of the recent waits that ended within the spin (fading by a
-// sixteenth each wait) and a margin, at most `longest`. With
-// restAfterOverrun, the kRestingWaits waits after one that outlasted its
-// spin do not spin at all (their times, a sleep's wake-up included, say
-// little about the next). One thread at a time.
-class SpinLength
-{
-public:
-    static constexpr int32_t kRestingWaits = 2;
-    static constexpr int64_t kMargin = 50000;
-
-    SpinLength(int64_t longest, bool restAfterOverrun)
-        : longest(longest), recent(longest / 2), restAfterOverrun(restAfterOverrun)
-    {
-    }
-    int64_t next() const { return restingWaits > 0 ? 0 : length(); }
-    // A wait of `waited` nanoseconds.
-    void record(int64_t waited)
-    {
-        const bool within = waited <= length();
-        if (restingWaits > 0)
-            --restingWaits;
-        else if (restAfterOverrun && !within)
-            restingWaits = kRestingWaits;
-        recent -= recent / 16;
-        if (within)
-            recent = std::max(recent, waited);
-    }
-
-private:
-    int64_t length() const { return std::min(longest, 4 * recent + kMargin); }
-    int64_t longest;
-    int64_t recent;
-    bool restAfterOverrun;
-    int32_t restingWaits = 0;
 };
 
 // What both kinds of worker share: the word the thread sleeps on, its

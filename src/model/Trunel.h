@@ -594,6 +594,11 @@ public:
     // stamp (ParallelRunner::kNoPass: none) replaces it.
     static void setOnlyPullerFor(CycleStamp stamp);
     static bool isOnlyPullerFor(CycleStamp stamp);
+    // The calling thread tells the pull whether the threads woken for the
+    // cycle leave it a core to spare: without one, a wait for a module that
+    // another thread holds sleeps at once instead of spinning. Until the
+    // first call a thread has one.
+    static void setCoreToSpare(bool spare);
     // Claimed by a pull in progress.
     bool isBusy() const { return pull.holder.load(std::memory_order_acquire) != nullptr; }
     // Some inputs came from modules a DSP worker runs, so a consumer asks

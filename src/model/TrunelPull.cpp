@@ -29,8 +29,9 @@
 // current stamp, as long as the worker has that cycle's pass ahead of it or
 // under way (ParallelRunner). Until its run begins the module counts as held
 // by its worker's thread, so a cable loop between two workers is seen as a
-// circle like any other. A waiter spins briefly, then sleeps on the module's
-// output sequence, which every end of a run bumps.
+// circle like any other. A waiter spins as long as its last waits needed
+// (not at all when its cycle woke more threads than there are cores), then
+// sleeps on the module's output sequence, which every end of a run bumps.
 //
 // No recursion. A module that is brought up to date visits its links in
 // order; a source that needs to run first is claimed, remembers the module
@@ -49,15 +50,17 @@
 // to date, so a long chain is visited once from its far end instead of down
 // and back up. It does so only while the graph is the one recorded (links,
 // channels, activity and workers unchanged) and when the recording met no
-// loop, no source on a worker, no source that another pull ran or held, no
-// module handing over by itself and no pull nested in a process: then the
-// modules form no loop, and every order that runs sources first gives the
-// same outputs. A module the list finds changed ends the replay and the
-// gathering brings up to date what is left. A recording that met one of
-// those is tried again only every kIrregularPullsBetweenRecordings + 1
-// pulls of the same graph; the pulls in between gather without recording. The replay asks for the memory
-// of the module kOrderLookAhead places ahead, and for the arrays of the one
-// half as far ahead.
+// loop, no source with links that another pull ran or held, no module handing
+// over by itself and no pull nested in a process: then the modules form no
+// loop, and every order that runs sources first gives the same outputs. A
+// module on a DSP worker is no part of the order: one that waits for it runs
+// in the order where the recording ran it, after the others, and waits there
+// as its gathering would. A module the list finds changed ends the replay and
+// the gathering brings up to date what is left. A recording that met one of
+// those is tried again only every kIrregularPullsBetweenRecordings + 1 pulls
+// of the same graph; the pulls in between gather without recording. The
+// replay asks for the memory of the module kOrderLookAhead places ahead, and
+// for the arrays of the one half as far ahead.
 //
 // The flat order. A regular recording is also written as an array of steps
 // in a region of the room of the module's group (TrunelPullSchedule.h): the
@@ -553,8 +556,9 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
             }
             if (source->isParallelProcessing() || source->pull.deferred.load(std::memory_order_relaxed))
             {
-                if (RunRecording* recording = currentPullThread.recording)
-                    recording->irregular = true;
+                // Gathered after the other links, as every pull does: a
+                // module on a worker is no part of the order, one that waits
+                // for such a module takes its place in it when it runs.
                 pull.anyDeferred = true;
                 pull.deferredLinks.push_back(&link);
                 continue;
@@ -566,11 +570,15 @@ Trunel* Trunel::continueGathering(CycleStamp stamp)
                 return source;
             }
             // A source this recording did not run: up to date through
-            // another pull, held, inactive or handing over by itself.
+            // another pull, held, inactive or handing over by itself. An
+            // active one without links, which another pull ran or runs, closes
+            // no loop: it stays out of the order, and its consumers in the
+            // order check it as they run.
             if (RunRecording* recording = currentPullThread.recording)
                 if (link.kind >= 0 &&
                     (source->pull.orderOwner.load(std::memory_order_relaxed) != recording->root ||
-                     source->pull.orderTag.load(std::memory_order_relaxed) != recording->tag))
+                     source->pull.orderTag.load(std::memory_order_relaxed) != recording->tag) &&
+                    (!source->pull.links.empty() || source->pull.ownFetch || !source->isActive()))
                     recording->irregular = true;
             gatherLink(link, stamp, false);
         }

@@ -17,18 +17,14 @@ constexpr int kLongestWaitChain = 64;
 // A module claimed by a thread that has not yet written itself as holder.
 const PullThread kHolderNotYetKnown{};
 
-// How long a waiter spins before it sleeps, and how long one sleep lasts at
-// most before it looks again. A consumer waiting for a worker's module mostly
-// waits for the rest of the worker's share of the cycle: the spin covers
-// uneven shares, so that a sleep and its wake stay off the cycle.
-constexpr int64_t kSpinNanoseconds = 200000;
+// How long one sleep of a waiter lasts at most before it looks again.
 constexpr uint32_t kSleepSliceMicroseconds = 1000;
 
 } // namespace
 
 // --- Claiming a stamp ---
 
-__thread PullThread pullpath::currentPullThread;
+__thread PullThread pullpath::currentPullThread{};
 
 const bool pullpath::lightReleases = platform::processBarrierAvailable();
 
@@ -51,6 +47,11 @@ void Trunel::setOnlyPullerFor(CycleStamp stamp)
 bool Trunel::isOnlyPullerFor(CycleStamp stamp)
 {
     return currentPullThread.aloneFor() == stamp;
+}
+
+void Trunel::setCoreToSpare(bool spare)
+{
+    currentPullThread.noCoreToSpare = !spare;
 }
 
 void Trunel::notifyOutputWaiters()
@@ -122,14 +123,16 @@ void Trunel::waitForOutputs(CycleStamp stamp)
         return true;
     };
 
-    bool waiting = true;
-    const int64_t spinEnd = platform::performanceCounter() + kSpinNanoseconds;
-    while (waiting)
+    // Without a core to spare the spin would hold up the thread with the
+    // work; with one, the spin lasts as long as the last waits needed.
+    const bool spins = !self->noCoreToSpare;
+    const int64_t begin = platform::performanceCounter();
+    const int64_t spinEnd = begin + (spins ? self->waitSpin.next() : 0);
+    bool waiting = mustWait();
+    while (waiting && platform::performanceCounter() < spinEnd)
     {
-        waiting = mustWait();
-        if (!waiting || platform::performanceCounter() > spinEnd)
-            break;
         cpuRelax();
+        waiting = mustWait();
     }
     while (waiting)
     {
@@ -145,6 +148,8 @@ void Trunel::waitForOutputs(CycleStamp stamp)
         pull.outputWaiters.fetch_sub(1, std::memory_order_seq_cst);
     }
     self->waitingFor.store(nullptr, std::memory_order_seq_cst);
+    if (spins)
+        self->waitSpin.record(platform::performanceCounter() - begin);
 }
 
 } // namespace zentor

@@ -122,8 +122,8 @@ void Trunel::pullFromOutside(CycleStamp stamp, bool gatherOnly, bool reset)
     }
     if (pull.recordedLayout == layout && pull.recordingsToSkip > 0)
     {
-        // The last recording of this graph was irregular (a source on a
-        // worker, a loop, another pull): the gathering runs without one,
+        // The last recording of this graph was irregular (a loop, another
+        // pull): the gathering runs without one,
         // and sources whose own sources are up to date run at once.
         --pull.recordingsToSkip;
         complete(stamp, gatherOnly, reset);

@@ -20,6 +20,7 @@
 #include "platform/clock/PlatformClock.h"
 #include "platform/threads/CpuRelax.h"
 #include "platform/threads/ProcessBarrier.h"
+#include "platform/threads/SpinLength.h"
 #include "platform/threads/WordWait.h"
 
 #include <algorithm>
@@ -36,8 +37,8 @@ namespace pullpath
 // The run order that a pull from outside records: the modules it ran for
 // its module (the root), in the order they ran. Irregular once anything
 // made the order depend on more than the graph: a loop, a source that
-// another pull ran or holds, a source on a worker, a module that hands over
-// by itself, a pull nested in a module's process.
+// another pull ran or holds, a module that hands over by itself, a pull
+// nested in a module's process.
 struct RunRecording
 {
     const Trunel* root = nullptr;
@@ -47,9 +48,15 @@ struct RunRecording
     bool irregular = false;
 };
 
-// A pulling thread as other pulling threads see it, and its recording. All
-// zero for a new thread (no initialiser, so that reading it from any of the
-// pull's files takes no initialisation check).
+// How long a waiter spins at most before it sleeps. A consumer waiting for a
+// worker's module mostly waits for the rest of the worker's share of the
+// cycle: the spin covers uneven shares, so that a sleep and its wake stay off
+// the cycle.
+inline constexpr int64_t kWaitSpinNanoseconds = 200000;
+
+// A pulling thread as other pulling threads see it, and its recording.
+// Constant-initialised for a new thread (mostly zero), so that reading it from
+// any of the pull's files takes no initialisation check.
 struct PullThread
 {
     std::atomic<const Trunel*> waitingFor;
@@ -57,6 +64,12 @@ struct PullThread
     // The stamp for which no other thread pulls (see setOnlyPullerFor),
     // inverted: zero reads ParallelRunner::kNoPass.
     CycleStamp aloneForInverted;
+    // Set while the threads woken for the cycle are more than the cores
+    // they may run on (see setCoreToSpare): a wait sleeps at once.
+    bool noCoreToSpare;
+    // The spin of a wait for a module that another thread holds, as long as
+    // the last such waits needed.
+    SpinLength waitSpin{kWaitSpinNanoseconds, true};
 
     CycleStamp aloneFor() const { return ~aloneForInverted; }
 };

@@ -473,6 +473,55 @@ TEST_F(WorkerPoolTest, AWorkerWithoutASpareCoreSleepsAtOnceBetweenBackToBackPass
     EXPECT_EQ(source->processCount(), int(stamp));
 }
 
+// A module that works (spins) in its block until it is let go.
+class HeldSource : public test::TestModule
+{
+public:
+    HeldSource() : TestModule("Held") { addAudioOutputs(1); }
+
+    std::atomic<bool> inside{false};
+    std::atomic<bool> letGo{false};
+
+protected:
+    void render() override
+    {
+        inside = true;
+        while (!letGo)
+            ;
+        std::fill_n(getSampleOut(0), getDSPInfo()->blockSize, 0.5f);
+    }
+};
+
+TEST_F(WorkerPoolTest, ADriverWithoutASpareCoreSleepsAtOnceOnAModuleAnotherThreadRuns)
+{
+    // The driver, a worker and a thread that runs a module, on one core: a
+    // driver that spun on the module would hold up the thread running it.
+    OneCore pinned;
+    startPool(1);
+    pool->assignWorker(make<CountingSource>(), 0);
+    auto* held = make<HeldSource>();
+    const CycleStamp stamp = 1;
+    pool->signalWorkers(stamp);
+    std::thread running([&] { test::pullAudio(*held, 0, stamp); });
+    ASSERT_TRUE(test::waitUntil([&] { return held->inside.load(); }, 10s));
+    std::thread release(
+        [&]
+        {
+            std::this_thread::sleep_for(2ms);
+            held->letGo = true;
+        });
+    const double begin = threadCpuMilliseconds();
+    const float* out = test::pullAudio(*held, 0, stamp);
+    const double waited = threadCpuMilliseconds() - begin;
+    release.join();
+    running.join();
+    pool->waitForWorkers();
+    EXPECT_EQ(out[0], 0.5f);
+    EXPECT_EQ(held->processCount(), 1);
+    // A spin alone would take a fifth of a millisecond.
+    EXPECT_LT(waited, 0.2);
+}
+
 TEST(SpinLength, FollowsTheWaitsThatEndedWithinItAndRestsForAFewWaitsAfterAnOverrun)
 {
     struct Case

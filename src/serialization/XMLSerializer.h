@@ -528,9 +528,10 @@ protected:
     // The node an element began in: its parent, or for a module built
     // apart, the group element.
     const xercesc::DOMNode* parentOf(const xercesc::DOMElement& element) const;
-    // Whether a module element about to begin in parent is built apart: the
-    // root group's next content while its head is built during the parse.
-    bool separatesModule(const xercesc::DOMElement& parent, const XMLCh* name);
+    // Whether an element about to begin in parent is built apart: a cable
+    // of a group read ahead, or the root group's next content while its
+    // head is built during the parse.
+    bool separatesElement(const xercesc::DOMElement& parent, const XMLCh* name);
     // Begins the streamed group and builds the module of the element.
     void streamModule(const xercesc::DOMElement& element, GroupChildren& children);
     void forgetStreamed();

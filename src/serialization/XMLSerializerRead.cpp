@@ -132,7 +132,7 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
         parser.watchElements([this](const xercesc::DOMElement& element) { readChildAhead(element); });
         parser.watchEnds([this](const xercesc::DOMElement& element) { return readChildEnded(element); });
         parser.separateElements([this](const xercesc::DOMElement& parent, const XMLCh* name)
-                                { return separatesModule(parent, name); });
+                                { return separatesElement(parent, name); });
         activeParser = &parser;
         droppedPresets.clear();
         // The modules built during the parse count as built.
@@ -598,11 +598,16 @@ const xercesc::DOMNode* XMLSerializer::parentOf(const xercesc::DOMElement& eleme
     return activeParser != nullptr ? activeParser->parentOf(element) : element.getParentNode();
 }
 
-bool XMLSerializer::separatesModule(const xercesc::DOMElement& parent, const XMLCh* name)
+bool XMLSerializer::separatesElement(const xercesc::DOMElement& parent, const XMLCh* name)
 {
-    if (!streamsModules || streamed.stopped || &parent != streamed.element || !(names[NameTrunel] == name))
+    if (!streamsModules)
         return false;
     const auto found = childrenAhead.find(&parent);
+    // A cable of a group whose children are read ahead.
+    if (names[NameLink] == name)
+        return found != childrenAhead.end();
+    if (streamed.stopped || &parent != streamed.element || !(names[NameTrunel] == name))
+        return false;
     return found == childrenAhead.end() || found->second.contents.size() == streamed.builtContents;
 }
 

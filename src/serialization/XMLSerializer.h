@@ -59,6 +59,7 @@
 #include <memory_resource>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -502,20 +503,37 @@ protected:
     const xercesc::DOMNode* lastParent = nullptr;
     GroupChildren* lastChildren = nullptr;
     // The root group while a patch load builds its head during the parse:
-    // its element, the group once begun, how many of its contents, channels
-    // and settings are done, and the values that wait for exported
-    // parameters. The sections before the group are built when it begins.
+    // its element, the group once begun, how many of its channels and
+    // settings are applied, and the values that wait for exported
+    // parameters; the contents built leave its children's lists. The
+    // sections before the group are built when it begins.
     struct StreamedGroup
     {
         const xercesc::DOMElement* element = nullptr;
         std::unique_ptr<TrunelGroup> group;
-        size_t builtContents = 0;
+        // The group's id as the document names it.
+        std::string documentId;
         size_t appliedChannels = 0;
         size_t appliedSettings = 0;
         std::vector<const xercesc::DOMElement*> deferred;
-        // A content other than a module came first, or a bound was reached:
-        // the rest is built from the document after the parse.
+        // A content other than a module or cable came first, or a bound was
+        // reached: the rest is built from the document after the parse.
         bool stopped = false;
+        // Builds one content; what it throws is kept for the load to throw
+        // again, and the parse ends.
+        template <typename Build> void run(const Build& build, std::exception_ptr& failure)
+        {
+            try
+            {
+                build();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+                stopped = true;
+                throw std::runtime_error("A module failed while the document was read.");
+            }
+        }
     };
     bool streamsModules = false;
     StreamedGroup streamed;

@@ -8,13 +8,14 @@
 // everything built so far; the sections that act on live objects (parameter
 // links, sync links, ...) are not undone.
 //
-// A patch load builds the modules at the head of its root group while the
-// document is parsed: each module element is built apart from the document
-// and freed once its module is made, and cables leave the document as they
-// are read, so the document is never held whole. Once a content other than
-// a module comes (a group, an adapter, a cable, an exported parameter), the
-// rest of the group is built from the document after the parse, in document
-// order, as any group is.
+// A patch load builds the head of its root group while the document is
+// parsed: each module element is built apart from the document and freed
+// once its module is made, each cable between two of its modules is made as
+// it is read, and every cable leaves the document as it is read, so the
+// document is never held whole. Once another content comes (a group, an
+// adapter, a cable to the group's own channels, an exported parameter), the
+// rest of the group is built after the parse, in document order, as any
+// group is.
 
 #include "serialization/XMLSerializer.h"
 
@@ -442,20 +443,17 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
         buildGroupChannels(*group, walked.channels);
     // The group's values for its exported parameters wait until those exist.
     std::vector<const xercesc::DOMElement*> deferred;
-    size_t firstContent = 0;
     size_t firstSetting = 0;
     if (begun)
     {
         deferred = std::move(streamed.deferred);
-        firstContent = streamed.builtContents;
         firstSetting = streamed.appliedSettings;
     }
     for (size_t i = firstSetting; i < walked.settings.size(); ++i)
         applySetting(*group, walked.settings[i], &deferred);
 
-    for (size_t i = firstContent; i < walked.contents.size(); ++i)
+    for (const GroupContent& content : walked.contents)
     {
-        const GroupContent& content = walked.contents[i];
         const xercesc::DOMElement* child = content.element;
         const Name kind = content.kind;
         if (kind == NameTrunel)
@@ -608,7 +606,7 @@ bool XMLSerializer::separatesElement(const xercesc::DOMElement& parent, const XM
         return found != childrenAhead.end();
     if (streamed.stopped || &parent != streamed.element || !(names[NameTrunel] == name))
         return false;
-    return found == childrenAhead.end() || found->second.contents.size() == streamed.builtContents;
+    return found == childrenAhead.end() || found->second.contents.empty();
 }
 
 void XMLSerializer::readChildAhead(const xercesc::DOMElement& element)
@@ -657,12 +655,30 @@ bool XMLSerializer::readChildEnded(const xercesc::DOMElement& element)
     const Name kind = children.contents.back().kind;
     if (!(names[kind] == element.getNodeName()))
         return false;
-    // A cable was read into its record as it began.
+    // The root group's contents are built here while every one before them
+    // was; a built content leaves the lists.
+    const bool next = parent == streamed.element && !streamed.stopped && children.contents.size() == 1;
+    // A cable was read into its record as it began; once its group is
+    // begun, one between two of its modules is made at once (one to the
+    // group's own channels waits for the channels the rest of the group
+    // may declare).
     if (kind == NameLink)
+    {
+        const TrunelLink& cable = children.cables.back();
+        const bool between = streamed.group && cable.sourceId != streamed.documentId &&
+                             cable.destinationId != streamed.documentId;
+        if (next && between)
+        {
+            streamed.run([&] { buildGroupLink(*streamed.group, std::move(children.cables.back())); },
+                         streamFailure);
+            children.cables.pop_back();
+            children.contents.pop_back();
+        }
         return true;
+    }
     if (kind != NameTrunel || parent != streamed.element || streamed.stopped)
         return false;
-    if (children.contents.size() != streamed.builtContents + 1 || !hasAttribute(streamed.element, NameId))
+    if (!next || !hasAttribute(streamed.element, NameId))
     {
         streamed.stopped = true;
         return false;
@@ -682,17 +698,9 @@ bool XMLSerializer::readChildEnded(const xercesc::DOMElement& element)
     }
     streamedSize.modules += 1;
     streamedSize.bytes += bytes;
-    try
-    {
-        streamModule(element, children);
-    }
-    catch (...)
-    {
-        streamFailure = std::current_exception();
-        streamed.stopped = true;
-        throw DocumentRefused("A module failed while the document was read.");
-    }
-    ++streamed.builtContents;
+    streamed.run([&] { streamModule(element, children); }, streamFailure);
+    children.modules.pop_back();
+    children.contents.pop_back();
     return true;
 }
 
@@ -708,6 +716,7 @@ void XMLSerializer::streamModule(const xercesc::DOMElement& element, GroupChildr
             if (const xercesc::DOMElement* section = asElement(node))
                 buildLayoutSection(section);
         streamed.group = makeGroup(streamed.element, nullptr);
+        streamed.documentId = attributeText(streamed.element, NameId);
     }
     TrunelGroup& group = *streamed.group;
     if (children.channels.size() > streamed.appliedChannels)

@@ -12,6 +12,8 @@
 
 #include <xercesc/dom/DOMDocument.hpp>
 #include <xercesc/dom/DOMException.hpp>
+#include <xercesc/dom/DOMImplementation.hpp>
+#include <xercesc/dom/impl/DOMDocumentImpl.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/framework/MemoryManager.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
@@ -144,12 +146,41 @@ public:
         deepest = 0;
         built = 0;
         starting = false;
+        dropped = false;
         refusal.clear();
     }
     // Why the parse was ended from inside, or empty.
     const std::string& boundPassed() const { return refusal; }
     size_t deepestElement() const { return deepest; }
     void setWatcher(DocumentParser::ElementWatcher elementWatcher) { watcher = std::move(elementWatcher); }
+    void setEndWatcher(DocumentParser::EndWatcher watcher) { endWatcher = std::move(watcher); }
+    void setSeparator(DocumentParser::Separator elementSeparator) { separator = std::move(elementSeparator); }
+
+    // The parent an element was built under: for an element built apart,
+    // the element of the document that was current when it began.
+    const xercesc::DOMNode* parentOf(const xercesc::DOMElement& element) const
+    {
+        if (separated != nullptr && &element == separated)
+            return separatedParent;
+        return element.getParentNode();
+    }
+
+    // After a failed parse: the document being built apart is freed and the
+    // parse's own document is current again, so the parser frees that.
+    void endSeparation()
+    {
+        if (apart == nullptr)
+            return;
+        fDocument = mainDocument;
+        fCurrentParent = separatedParent;
+        fCurrentNode = separatedParent;
+        fWithinElement = true;
+        apart->release();
+        apart = nullptr;
+        separated = nullptr;
+        separatedParent = nullptr;
+        mainDocument = nullptr;
+    }
 
     void startElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId,
                       const XMLCh* const prefix, const xercesc::RefVectorOf<xercesc::XMLAttr>& attributes,
@@ -157,10 +188,19 @@ public:
     {
         // An empty element has no end event of its own; one the base class
         // sends itself is not counted.
+        dropped = false;
+        const bool separating =
+            apart == nullptr && separator && fCurrentParent != nullptr &&
+            fCurrentParent->getNodeType() == xercesc::DOMNode::ELEMENT_NODE &&
+            separator(*static_cast<const xercesc::DOMElement*>(fCurrentParent), declaration.getFullName());
+        if (separating)
+            beginApart();
         starting = true;
         xercesc::XercesDOMParser::startElement(declaration, urlId, prefix, attributes, count, isEmpty,
                                                isRoot);
         starting = false;
+        if (separating)
+            separated = currentElement();
         deepest = std::max(deepest, open + 1);
         if (!isEmpty)
             ++open;
@@ -173,46 +213,39 @@ public:
             endParse("The document nests elements deeper than " + std::to_string(kMaxElementDepth) +
                      " levels.");
         // The element just built stays the current node, empty or not.
-        if (watcher && fCurrentNode != nullptr &&
-            fCurrentNode->getNodeType() == xercesc::DOMNode::ELEMENT_NODE)
-        {
-            try
-            {
-                watcher(*static_cast<const xercesc::DOMElement*>(fCurrentNode));
-            }
-            catch (const std::bad_alloc&)
-            {
-                endParse(kHeapExhausted);
-            }
-            catch (const std::exception& failure)
-            {
-                endParse(failure.what());
-            }
-        }
+        if (watcher && currentElement() != nullptr)
+            guarded([&] { watcher(*currentElement()); });
+        if (isEmpty)
+            elementEnded();
     }
 
     void endElement(const xercesc::XMLElementDecl& declaration, const unsigned int urlId, const bool isRoot,
                     const XMLCh* const prefix) override
     {
         xercesc::XercesDOMParser::endElement(declaration, urlId, isRoot, prefix);
-        if (!starting && open > 0)
+        if (starting)
+            return;
+        if (open > 0)
             --open;
+        elementEnded();
     }
 
     // Blanks right after an element's end are left out of the document: the
     // readers take elements and the first child's text only.
     void docCharacters(const XMLCh* const chars, const XMLSize_t length, const bool cdataSection) override
     {
-        if (!cdataSection && followsElement() && onlyBlanks(chars, length))
+        if (!cdataSection && (dropped || followsElement()) && onlyBlanks(chars, length))
             return;
+        dropped = false;
         xercesc::XercesDOMParser::docCharacters(chars, length, cdataSection);
     }
 
     void ignorableWhitespace(const XMLCh* const chars, const XMLSize_t length,
                              const bool cdataSection) override
     {
-        if (!cdataSection && followsElement() && onlyBlanks(chars, length))
+        if (!cdataSection && (dropped || followsElement()) && onlyBlanks(chars, length))
             return;
+        dropped = false;
         xercesc::XercesDOMParser::ignorableWhitespace(chars, length, cdataSection);
     }
 
@@ -221,6 +254,105 @@ private:
     {
         refusal = reason.empty() ? std::string("The document could not be read.") : reason;
         throw xercesc::OutOfMemoryException();
+    }
+
+    xercesc::DOMElement* currentElement() const
+    {
+        return fCurrentNode != nullptr && fCurrentNode->getNodeType() == xercesc::DOMNode::ELEMENT_NODE
+                   ? static_cast<xercesc::DOMElement*>(fCurrentNode)
+                   : nullptr;
+    }
+
+    // A watcher's failure ends the parse with its reason.
+    template <typename Call> void guarded(const Call& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const std::bad_alloc&)
+        {
+            endParse(kHeapExhausted);
+        }
+        catch (const std::exception& failure)
+        {
+            endParse(failure.what());
+        }
+    }
+
+    // The element that has just ended is the current node, its parent the
+    // current parent; the end watcher may have it taken out and freed, after
+    // which the parent is the current node again and the blanks that follow
+    // are left out as after any element.
+    // An element for which the separator holds is built in a document of
+    // its own, its parent that document, while the parse's document stays
+    // as it was; the element is handed to the end watcher and then freed
+    // with its document, or, when the watcher does not take it, copied
+    // into the parse's document where it would have been.
+    void beginApart()
+    {
+        auto* document = static_cast<xercesc::DOMDocumentImpl*>(
+            xercesc::DOMImplementation::getImplementation()->createDocument(fMemoryManager));
+        document->setErrorChecking(false);
+        mainDocument = fDocument;
+        separatedParent = fCurrentParent;
+        apart = document;
+        fDocument = document;
+        fCurrentParent = document;
+    }
+
+    void endApart(xercesc::DOMElement* element)
+    {
+        xercesc::DOMDocumentImpl* document = apart;
+        xercesc::DOMNode* parent = separatedParent;
+        fDocument = mainDocument;
+        fCurrentParent = parent;
+        fCurrentNode = parent;
+        fWithinElement = true;
+        bool take = false;
+        try
+        {
+            guarded([&] { take = !endWatcher || endWatcher(*element); });
+        }
+        catch (...)
+        {
+            separated = nullptr;
+            apart = nullptr;
+            document->release();
+            throw;
+        }
+        separated = nullptr;
+        apart = nullptr;
+        if (take)
+            dropped = true;
+        else
+        {
+            xercesc::DOMNode* copy = fDocument->importNode(element, true);
+            parent->appendChild(copy);
+            fCurrentNode = copy;
+        }
+        document->release();
+    }
+
+    void elementEnded()
+    {
+        xercesc::DOMElement* element = currentElement();
+        if (element != nullptr && element == separated)
+        {
+            endApart(element);
+            return;
+        }
+        if (!endWatcher || element == nullptr || element == fCurrentParent)
+            return;
+        bool take = false;
+        guarded([&] { take = endWatcher(*element); });
+        xercesc::DOMNode* parent = element->getParentNode();
+        if (!take || parent == nullptr || parent != fCurrentParent)
+            return;
+        parent->removeChild(element);
+        element->release();
+        fCurrentNode = fCurrentParent;
+        dropped = true;
     }
 
     // The node last built is an element that has ended, inside the current one.
@@ -239,6 +371,16 @@ private:
     }
 
     DocumentParser::ElementWatcher watcher;
+    DocumentParser::EndWatcher endWatcher;
+    DocumentParser::Separator separator;
+    // While an element is built apart: its document, the element, the
+    // node it would have had as parent, and the parse's own document.
+    xercesc::DOMDocumentImpl* apart = nullptr;
+    xercesc::DOMElement* separated = nullptr;
+    xercesc::DOMNode* separatedParent = nullptr;
+    xercesc::DOMDocumentImpl* mainDocument = nullptr;
+    // The element that ended last was taken out.
+    bool dropped = false;
     size_t open = 0;
     size_t deepest = 0;
     size_t built = 0;
@@ -349,7 +491,15 @@ void DocumentParser::parseWithin(xercesc::InputSource& source, size_t size)
     parser->resetDepth();
     try
     {
-        parser->parse(source);
+        try
+        {
+            parser->parse(source);
+        }
+        catch (...)
+        {
+            parser->endSeparation();
+            throw;
+        }
     }
     catch (const DocumentRefused&)
     {
@@ -427,6 +577,21 @@ void DocumentParser::scanFile(const std::string& path)
 void DocumentParser::watchElements(ElementWatcher watcher)
 {
     parser->setWatcher(std::move(watcher));
+}
+
+void DocumentParser::watchEnds(EndWatcher watcher)
+{
+    parser->setEndWatcher(std::move(watcher));
+}
+
+void DocumentParser::separateElements(Separator separator)
+{
+    parser->setSeparator(std::move(separator));
+}
+
+const xercesc::DOMNode* DocumentParser::parentOf(const xercesc::DOMElement& element) const
+{
+    return parser->parentOf(element);
 }
 
 void DocumentParser::parseFile(const std::string& path)

@@ -27,7 +27,12 @@
 // (the readers take elements and an element's first child as its text).
 //
 // A watcher, when set, sees each element as soon as the parse has built it
-// with its attributes, while that part of the document is in the caches.
+// with its attributes, while that part of the document is in the caches. An
+// end watcher sees each element once its subtree is complete and may have the
+// parse take that subtree out of the document and free it; elements the
+// separator names are built apart, each in a document of its own that is
+// freed once the end watcher used it, so what a reader has used up never
+// accumulates.
 //
 // The parser, its handler, its resolver and the DOM document live as long as
 // the DocumentParser; the DOM is never kept beyond the read. Errors end the
@@ -126,6 +131,23 @@ public:
     // built; empty for none. The DOM must stay as it is.
     using ElementWatcher = std::function<void(const xercesc::DOMElement&)>;
     void watchElements(ElementWatcher watcher);
+    // Called with each element right after its end tag (an empty element
+    // right after the start watcher), its subtree complete; true takes the
+    // element and its subtree out of the document and frees them. The
+    // watcher must not change the DOM itself; empty for none.
+    using EndWatcher = std::function<bool(const xercesc::DOMElement&)>;
+    void watchEnds(EndWatcher watcher);
+    // Asked with the current element and the (qualified) name of each
+    // element about to begin inside it: true builds that element and its
+    // subtree apart from the document, hands it to the end watcher once
+    // complete and frees it, unless the watcher does not take it, when it
+    // joins the document where it would have been. Its parent in the
+    // meantime is a document of its own (parentOf gives the element it
+    // began in). One such element at a time; empty for none.
+    using Separator = std::function<bool(const xercesc::DOMElement& parent, const XMLCh* name)>;
+    void separateElements(Separator separator);
+    // The node an element of the running parse began in.
+    const xercesc::DOMNode* parentOf(const xercesc::DOMElement& element) const;
 
     // Whether the old-file rule switched validation off for this read.
     bool readsOldFile() const { return oldFile; }

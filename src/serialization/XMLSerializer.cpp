@@ -1,4 +1,5 @@
 #include "serialization/XMLSerializer.h"
+#include "model/TrunelGroup.h"
 
 namespace zentor
 {

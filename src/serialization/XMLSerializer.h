@@ -52,12 +52,14 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <memory_resource>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -73,6 +75,7 @@ namespace zentor
 {
 
 class DSPInfo;
+class DocumentParser;
 class GroupHandle;
 class Parameter;
 class Trunel;
@@ -245,7 +248,8 @@ public:
     // Refuses (DocumentRefused) a document whose modules, each voice of a
     // polyphonic module and the content of each adapter counted, are more
     // than kMaxBuiltModules or hold more than kMaxBuiltBytes as their types
-    // declare it; nothing is built before.
+    // declare it; nothing else is built before. The modules a patch load
+    // built during the parse count too: that build stops at the bounds.
     void checkModuleCount(const xercesc::DOMElement* root) const;
     // What the children of an element build: the modules, and the memory
     // they hold (kBuiltModuleBytes each and what its type reserves), each
@@ -261,10 +265,17 @@ public:
     // The refusal of a build whose resident memory grew past the watch's limit.
     static std::string builtTooMuch();
     std::unique_ptr<GroupHandle> buildBoardLayout(const xercesc::DOMElement* element);
+    // The document-level attributes a build reads first.
+    void readLayoutAttributes(const xercesc::DOMElement* element);
+    // One document-level section element; any other element is passed over.
+    void buildLayoutSection(const xercesc::DOMElement* element);
     // One group element and everything inside it. The caller adds the group
     // to the parent (used only for the DSP settings); null when the element
     // cannot be a group (no id).
     TrunelGroup* buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent);
+    // The group of a group element with the element's attributes, before
+    // any child; null when the element has no id.
+    std::unique_ptr<TrunelGroup> makeGroup(const xercesc::DOMElement* element, TrunelGroup* parent);
     // The Channel elements of a group element, in document order.
     void buildGroupChannels(TrunelGroup& group, const std::vector<const xercesc::DOMElement*>& channels);
     // The id a module of the document got in this load: the id map's entry,
@@ -313,6 +324,12 @@ public:
     void addGroupChild(GroupChildren& into, const xercesc::DOMElement& child) const;
     // The parse's call for each element it built.
     void readChildAhead(const xercesc::DOMElement& element);
+    // The parse's call for each element it completed: true when the element
+    // is used up and leaves the document. A patch load builds the modules at
+    // the head of its root group here, each as its element ends, and lets
+    // go of their elements and of every cable's, so the document is never
+    // held whole.
+    bool readChildEnded(const xercesc::DOMElement& element);
     // A group element's children, as the parse read them or by a walk.
     GroupChildren takeGroupChildren(const xercesc::DOMElement* group);
     void forgetChildrenAhead();
@@ -485,6 +502,57 @@ protected:
     std::unordered_map<const xercesc::DOMNode*, GroupChildren> childrenAhead;
     const xercesc::DOMNode* lastParent = nullptr;
     GroupChildren* lastChildren = nullptr;
+    // The root group while a patch load builds its head during the parse:
+    // its element, the group once begun, how many of its channels and
+    // settings are applied, and the values that wait for exported
+    // parameters; the contents built leave its children's lists. The
+    // sections before the group are built when it begins.
+    struct StreamedGroup
+    {
+        const xercesc::DOMElement* element = nullptr;
+        std::unique_ptr<TrunelGroup> group;
+        // The group's id as the document names it.
+        std::string documentId;
+        size_t appliedChannels = 0;
+        size_t appliedSettings = 0;
+        std::vector<const xercesc::DOMElement*> deferred;
+        // A content other than a module or cable came first, or a bound was
+        // reached: the rest is built from the document after the parse.
+        bool stopped = false;
+        // Builds one content; what it throws is kept for the load to throw
+        // again, and the parse ends.
+        template <typename Build> void run(const Build& build, std::exception_ptr& failure)
+        {
+            try
+            {
+                build();
+            }
+            catch (...)
+            {
+                failure = std::current_exception();
+                stopped = true;
+                throw std::runtime_error("A module failed while the document was read.");
+            }
+        }
+    };
+    bool streamsModules = false;
+    StreamedGroup streamed;
+    // What the modules built during the parse count towards the bounds.
+    BuiltSize streamedSize;
+    // The exception a module threw during the parse, thrown again after it.
+    std::exception_ptr streamFailure;
+    // The parse of the running load, while it runs.
+    DocumentParser* activeParser = nullptr;
+    // The node an element began in: its parent, or for a module built
+    // apart, the group element.
+    const xercesc::DOMNode* parentOf(const xercesc::DOMElement& element) const;
+    // Whether an element about to begin in parent is built apart: a cable
+    // of a group read ahead, or the root group's next content while its
+    // head is built during the parse.
+    bool separatesElement(const xercesc::DOMElement& parent, const XMLCh* name);
+    // Begins the streamed group and builds the module of the element.
+    void streamModule(const xercesc::DOMElement& element, GroupChildren& children);
+    void forgetStreamed();
     // The group being saved, between the start and the end of save.
     TrunelGroup* saveRoot = nullptr;
     // Id in the document to the new unique id of a module that got one while loading.

@@ -4,8 +4,18 @@
 //
 // A load builds a root group that nothing else sees until the caller takes
 // it, so a failure part-way (an exception out of a module or a nested
-// document) deletes everything built so far; the sections that act on live
-// objects (parameter links, sync links, ...) are not undone.
+// document, a fault the parse finds after modules were built) deletes
+// everything built so far; the sections that act on live objects (parameter
+// links, sync links, ...) are not undone.
+//
+// A patch load builds the head of its root group while the document is
+// parsed: each module element is built apart from the document and freed
+// once its module is made, each cable between two of its modules is made as
+// it is read, and every cable leaves the document as it is read, so the
+// document is never held whole. Once another content comes (a group, an
+// adapter, a cable to the group's own channels, an exported parameter), the
+// rest of the group is built after the parse, in document order, as any
+// group is.
 
 #include "serialization/XMLSerializer.h"
 
@@ -115,21 +125,26 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
     forgetChildrenAhead();
 
     std::unique_ptr<GroupHandle> result;
+    forgetStreamed();
+    streamsModules = true;
     try
     {
         DocumentParser parser(kPatchSchemaName);
         parser.watchElements([this](const xercesc::DOMElement& element) { readChildAhead(element); });
+        parser.watchEnds([this](const xercesc::DOMElement& element) { return readChildEnded(element); });
+        parser.separateElements([this](const xercesc::DOMElement& parent, const XMLCh* name)
+                                { return separatesElement(parent, name); });
+        activeParser = &parser;
+        droppedPresets.clear();
+        // The modules built during the parse count as built.
+        ResidentGrowthWatch watch(kMaxBuiltBytes);
         parser.parseFile(path);
         logInfo("XMLSerializer::load Building DOC in");
-        droppedPresets.clear();
+        result = build(parser.getDocumentElement());
+        if (ResidentGrowthWatch::over())
         {
-            ResidentGrowthWatch watch(kMaxBuiltBytes);
-            result = build(parser.getDocumentElement());
-            if (ResidentGrowthWatch::over())
-            {
-                result.reset();
-                throw DocumentRefused(builtTooMuch());
-            }
+            result.reset();
+            throw DocumentRefused(builtTooMuch());
         }
         logInfo("XMLSerializer::load Building DOC out");
         tellDroppedPresets();
@@ -137,6 +152,14 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
     catch (const DocumentRefused& refusal)
     {
         result.reset();
+        if (streamFailure)
+        {
+            // A module's own exception leaves as it would from the build.
+            const std::exception_ptr failure = streamFailure;
+            forgetStreamed();
+            forgetChildrenAhead();
+            std::rethrow_exception(failure);
+        }
         showError(loadFailureReport(path, refusal.what()));
     }
     catch (const xercesc::OutOfMemoryException&)
@@ -149,6 +172,13 @@ std::unique_ptr<GroupHandle> XMLSerializer::load(const std::string& path, Trunel
         result.reset();
         showError(loadFailureReport(path, kReadOutOfMemory));
     }
+    catch (...)
+    {
+        forgetStreamed();
+        forgetChildrenAhead();
+        throw;
+    }
+    forgetStreamed();
     forgetChildrenAhead();
     logInfo("--Loading " + path + " done!");
     return result;
@@ -230,7 +260,9 @@ void XMLSerializer::checkModuleCount(const xercesc::DOMElement* root) const
 {
     if (root == nullptr)
         return;
-    const BuiltSize size = builtBy(root);
+    BuiltSize size = builtBy(root);
+    size.modules += streamedSize.modules;
+    size.bytes += streamedSize.bytes;
     if (1 + size.groupLevels > kMaxGroupDepth)
         throw DocumentRefused("The document nests groups deeper than " + std::to_string(kMaxGroupDepth) +
                               " levels.");
@@ -258,9 +290,8 @@ std::unique_ptr<GroupHandle> XMLSerializer::build(const xercesc::DOMElement* roo
     return result;
 }
 
-std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOMElement* element)
+void XMLSerializer::readLayoutAttributes(const xercesc::DOMElement* element)
 {
-    const bool offline = attributeText(element, ReadOffline) == "true";
     if (hasAttribute(element, ReadScaleFactor))
     {
         double value = 0.0;
@@ -268,8 +299,35 @@ std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOME
             scaleFactor = value;
     }
     logInfoLine() << "read ScaleFactor " << scaleFactor;
+}
+
+void XMLSerializer::buildLayoutSection(const xercesc::DOMElement* child)
+{
+    if (named(child, names[NameMediaPool]))
+        buildMediaPool(child);
+    else if (named(child, names[NameParameterLink]))
+        buildParameterLink(child);
+    else if (named(child, names[NameSyncLink]))
+        buildSyncLink(child);
+    else if (named(child, names[NameMIDIFeedback]))
+        buildMIDIFeedback(child);
+    else if (named(child, names[NameOSCServer]))
+        buildOSCServer(child);
+    else if (named(child, names[NameMPAssign]))
+        buildMPAssign(child);
+}
+
+std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOMElement* element)
+{
+    const bool offline = attributeText(element, ReadOffline) == "true";
+    // A group begun during the parse read the attributes and built the
+    // sections before it then.
+    const bool begun = streamed.group != nullptr;
+    if (!begun)
+        readLayoutAttributes(element);
 
     std::unique_ptr<GroupHandle> result;
+    bool passedRoot = false;
     for (const xercesc::DOMNode* node = element->getFirstChild(); node != nullptr;
          node = node->getNextSibling())
     {
@@ -278,6 +336,7 @@ std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOME
             continue;
         if (named(child, names[NameTrunelGroup]))
         {
+            passedRoot = true;
             // A second root group would have no owner; only the first is read.
             if (result)
             {
@@ -288,18 +347,8 @@ std::unique_ptr<GroupHandle> XMLSerializer::buildBoardLayout(const xercesc::DOME
             if (TrunelGroup* group = buildTrunelGroup(child, nullptr))
                 result = std::make_unique<GroupHandle>(group);
         }
-        else if (named(child, names[NameMediaPool]))
-            buildMediaPool(child);
-        else if (named(child, names[NameParameterLink]))
-            buildParameterLink(child);
-        else if (named(child, names[NameSyncLink]))
-            buildSyncLink(child);
-        else if (named(child, names[NameMIDIFeedback]))
-            buildMIDIFeedback(child);
-        else if (named(child, names[NameOSCServer]))
-            buildOSCServer(child);
-        else if (named(child, names[NameMPAssign]))
-            buildMPAssign(child);
+        else if (!begun || passedRoot)
+            buildLayoutSection(child);
     }
 
     PatchInstance* services = getPatchServices().instance;
@@ -315,10 +364,8 @@ DSPInfo* XMLSerializer::settingsFor(TrunelGroup* parent) const
     return instance != nullptr ? instance->getDSPInfo() : nullptr;
 }
 
-TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent)
+std::unique_ptr<TrunelGroup> XMLSerializer::makeGroup(const xercesc::DOMElement* element, TrunelGroup* parent)
 {
-    if (ResidentGrowthWatch::over())
-        return nullptr;
     if (!hasAttribute(element, NameId))
     {
         logError("buildTrunelGroup - a group without id is passed over");
@@ -375,16 +422,35 @@ TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element,
         if (point != std::string::npos)
             group->setVersion(versionPart(version.substr(0, point)), versionPart(version.substr(point + 1)));
     }
+    return group;
+}
+
+TrunelGroup* XMLSerializer::buildTrunelGroup(const xercesc::DOMElement* element, TrunelGroup* parent)
+{
+    if (ResidentGrowthWatch::over())
+        return nullptr;
+    // The root group whose head the parse built goes on where it stopped.
+    const bool begun = streamed.group != nullptr && element == streamed.element;
+    std::unique_ptr<TrunelGroup> group = begun ? std::move(streamed.group) : makeGroup(element, parent);
+    if (!group)
+        return nullptr;
 
     // The children by kind, in document order; the contents are built in
     // that order after the group's channels and settings.
     GroupChildren walked = takeGroupChildren(element);
 
-    buildGroupChannels(*group, walked.channels);
+    if (!begun || walked.channels.size() > streamed.appliedChannels)
+        buildGroupChannels(*group, walked.channels);
     // The group's values for its exported parameters wait until those exist.
     std::vector<const xercesc::DOMElement*> deferred;
-    for (const xercesc::DOMElement* setting : walked.settings)
-        applySetting(*group, setting, &deferred);
+    size_t firstSetting = 0;
+    if (begun)
+    {
+        deferred = std::move(streamed.deferred);
+        firstSetting = streamed.appliedSettings;
+    }
+    for (size_t i = firstSetting; i < walked.settings.size(); ++i)
+        applySetting(*group, walked.settings[i], &deferred);
 
     for (const GroupContent& content : walked.contents)
     {
@@ -525,9 +591,38 @@ void XMLSerializer::addGroupChild(GroupChildren& into, const xercesc::DOMElement
         into.editors.push_back(&child);
 }
 
+const xercesc::DOMNode* XMLSerializer::parentOf(const xercesc::DOMElement& element) const
+{
+    return activeParser != nullptr ? activeParser->parentOf(element) : element.getParentNode();
+}
+
+bool XMLSerializer::separatesElement(const xercesc::DOMElement& parent, const XMLCh* name)
+{
+    if (!streamsModules)
+        return false;
+    const auto found = childrenAhead.find(&parent);
+    // A cable of a group whose children are read ahead.
+    if (names[NameLink] == name)
+        return found != childrenAhead.end();
+    if (streamed.stopped || &parent != streamed.element || !(names[NameTrunel] == name))
+        return false;
+    return found == childrenAhead.end() || found->second.contents.empty();
+}
+
 void XMLSerializer::readChildAhead(const xercesc::DOMElement& element)
 {
-    const xercesc::DOMNode* parent = element.getParentNode();
+    const xercesc::DOMNode* parent = parentOf(element);
+    // The first group of the document element is the root group.
+    if (streamsModules && streamed.element == nullptr && !streamed.stopped && parent != nullptr &&
+        parent->getParentNode() != nullptr &&
+        parent->getParentNode()->getNodeType() == xercesc::DOMNode::DOCUMENT_NODE &&
+        names[NameTrunelGroup] == element.getNodeName())
+    {
+        if (named(asElement(parent), readNames[ReadBoardLayout]))
+            streamed.element = &element;
+        else
+            streamed.stopped = true;
+    }
     if (parent != lastParent)
     {
         lastParent = parent;
@@ -537,6 +632,113 @@ void XMLSerializer::readChildAhead(const xercesc::DOMElement& element)
     }
     if (lastChildren != nullptr)
         addGroupChild(*lastChildren, element);
+}
+
+bool XMLSerializer::readChildEnded(const xercesc::DOMElement& element)
+{
+    if (!streamsModules)
+        return false;
+    const xercesc::DOMNode* parent = parentOf(element);
+    GroupChildren* found = parent == lastParent ? lastChildren : nullptr;
+    if (found == nullptr)
+    {
+        const auto entry = childrenAhead.find(parent);
+        if (entry == childrenAhead.end())
+            return false;
+        found = &entry->second;
+    }
+    GroupChildren& children = *found;
+    // A content is the last one its group read as it ended; the name tells
+    // it from another element at the address of one taken out before.
+    if (children.contents.empty() || children.contents.back().element != &element)
+        return false;
+    const Name kind = children.contents.back().kind;
+    if (!(names[kind] == element.getNodeName()))
+        return false;
+    // The root group's contents are built here while every one before them
+    // was; a built content leaves the lists.
+    const bool next = parent == streamed.element && !streamed.stopped && children.contents.size() == 1;
+    // A cable was read into its record as it began; once its group is
+    // begun, one between two of its modules is made at once (one to the
+    // group's own channels waits for the channels the rest of the group
+    // may declare).
+    if (kind == NameLink)
+    {
+        const TrunelLink& cable = children.cables.back();
+        const bool between = streamed.group && cable.sourceId != streamed.documentId &&
+                             cable.destinationId != streamed.documentId;
+        if (next && between)
+        {
+            streamed.run([&] { buildGroupLink(*streamed.group, std::move(children.cables.back())); },
+                         streamFailure);
+            children.cables.pop_back();
+            children.contents.pop_back();
+        }
+        return true;
+    }
+    if (kind != NameTrunel || parent != streamed.element || streamed.stopped)
+        return false;
+    if (!next || !hasAttribute(streamed.element, NameId))
+    {
+        streamed.stopped = true;
+        return false;
+    }
+    // Past a bound the rest waits for the check after the parse, which
+    // refuses the document.
+    const ModuleAttributes& attributes = children.modules[children.contents.back().index];
+    const Factory* factory = Singleton<Factory>::exists() ? &Factory::instance() : nullptr;
+    const uint64_t bytes =
+        kBuiltModuleBytes +
+        (factory != nullptr && attributes.hasType ? factory->reservedBytesOf(attributes.type) : 0);
+    if (streamedSize.modules + 1 > kMaxBuiltModules || streamedSize.bytes + bytes > kMaxBuiltBytes ||
+        ResidentGrowthWatch::over())
+    {
+        streamed.stopped = true;
+        return false;
+    }
+    streamedSize.modules += 1;
+    streamedSize.bytes += bytes;
+    streamed.run([&] { streamModule(element, children); }, streamFailure);
+    children.modules.pop_back();
+    children.contents.pop_back();
+    return true;
+}
+
+void XMLSerializer::streamModule(const xercesc::DOMElement& element, GroupChildren& children)
+{
+    if (!streamed.group)
+    {
+        // What a build reads before the root group's contents.
+        const xercesc::DOMElement* layout = asElement(streamed.element->getParentNode());
+        readLayoutAttributes(layout);
+        for (const xercesc::DOMNode* node = layout->getFirstChild();
+             node != nullptr && node != streamed.element; node = node->getNextSibling())
+            if (const xercesc::DOMElement* section = asElement(node))
+                buildLayoutSection(section);
+        streamed.group = makeGroup(streamed.element, nullptr);
+        streamed.documentId = attributeText(streamed.element, NameId);
+    }
+    TrunelGroup& group = *streamed.group;
+    if (children.channels.size() > streamed.appliedChannels)
+    {
+        buildGroupChannels(group, children.channels);
+        streamed.appliedChannels = children.channels.size();
+    }
+    for (; streamed.appliedSettings < children.settings.size(); ++streamed.appliedSettings)
+        applySetting(group, children.settings[streamed.appliedSettings], &streamed.deferred);
+    const GroupContent& content = children.contents.back();
+    std::unique_ptr<Trunel> module(buildTrunel(&element, &group, &children.modules[content.index]));
+    if (module && group.addTrunel(module.get()))
+        module.release();
+}
+
+void XMLSerializer::forgetStreamed()
+{
+    streamsModules = false;
+    activeParser = nullptr;
+    streamed = StreamedGroup();
+    streamedSize = BuiltSize();
+    streamFailure = nullptr;
 }
 
 XMLSerializer::GroupChildren XMLSerializer::takeGroupChildren(const xercesc::DOMElement* group)

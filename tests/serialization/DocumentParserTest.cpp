@@ -245,6 +245,85 @@ TEST_F(DocumentParserTest, AWatcherSeesEachElementWithItsAttributesAsItIsBuilt)
     EXPECT_NE(parser.getDocumentElement("Old"), nullptr);
 }
 
+// Elements built apart reach the end watcher whole, with the element they
+// began in as their parent, and leave the document; one the watcher does not
+// take joins the document where it was. A fault inside one, or a watcher's,
+// ends the read as any other (the address checker sees what is left over).
+TEST_F(DocumentParserTest, ElementsBuiltApartLeaveTheDocumentOnceUsed)
+{
+    const std::string old = std::string(kDeclaration) + "<!DOCTYPE Old><Old><g>" +
+                            "<m v=\"1\"><p>x</p><q/></m>\n<n/>\n<m v=\"2\">y<p/></m>\n<m v=\"3\"/>text</g>" +
+                            "<m v=\"4\"/></Old>";
+    const auto name = [](const xercesc::DOMNode* node)
+    { return node != nullptr ? fromParserString(node->getNodeName()) : std::string("none"); };
+    std::string begun;
+    std::string ended;
+    std::string failIn;
+    // The watchers of one read; an ended read leaves its parser unusable.
+    const auto reader = [&]
+    {
+        auto parser = std::make_unique<DocumentParser>(DocumentParser::WithoutValidation{});
+        DocumentParser* watched = parser.get();
+        parser->separateElements([&](const xercesc::DOMElement& parent, const XMLCh* element)
+                                 { return name(&parent) == "g" && fromParserString(element) == "m"; });
+        parser->watchElements(
+            [&, watched](const xercesc::DOMElement& element)
+            {
+                if (name(&element) == "m")
+                    begun += name(watched->parentOf(element)) + " ";
+            });
+        parser->watchEnds(
+            [&, watched](const xercesc::DOMElement& element)
+            {
+                if (name(&element) != "m")
+                    return false;
+                const std::string v = fromParserString(element.getAttribute(toParserString("v").c_str()));
+                if (v == failIn)
+                    throw std::runtime_error("the watcher failed");
+                ended += v + "(" + name(watched->parentOf(element)) + " " + childrenOf(&element) + ") ";
+                return v != "2";
+            });
+        return parser;
+    };
+    std::unique_ptr<DocumentParser> parser = reader();
+    parser->parseBuffer(old.data(), old.size(), "fake");
+    EXPECT_EQ(begun, "g g g Old ");
+    EXPECT_EQ(ended, "1(g p[x] q ) 2(g 'y' p ) 3(g ) 4(Old ) ");
+    const xercesc::DOMElement* root = parser->getDocumentElement("Old");
+    ASSERT_NE(root, nullptr);
+    // The watcher took the last one too, which was built in the document.
+    EXPECT_EQ(childrenOf(root), "g[] ");
+    EXPECT_EQ(childrenOf(static_cast<const xercesc::DOMElement*>(root->getFirstChild())), "n m[y] 'text' ");
+
+    const struct
+    {
+        const char* label;
+        std::string document;
+        const char* failing;
+        const char* reason;
+    } faults[] = {
+        {"a tag that does not match inside",
+         std::string(kDeclaration) + "<!DOCTYPE Old><Old><g><m v=\"1\"><p>x</q></m></g></Old>", "",
+         "expected end of tag 'p'"},
+        {"the end watcher fails", old, "3", "the watcher failed"},
+    };
+    for (const auto& fault : faults)
+    {
+        SCOPED_TRACE(fault.label);
+        failIn = fault.failing;
+        parser = reader();
+        try
+        {
+            parser->parseBuffer(fault.document.data(), fault.document.size(), "fake");
+            ADD_FAILURE() << "the document was read";
+        }
+        catch (const DocumentRefused& refusal)
+        {
+            EXPECT_NE(std::string(refusal.what()).find(fault.reason), std::string::npos) << refusal.what();
+        }
+    }
+}
+
 TEST_F(DocumentParserTest, FinderResolvesOnlyTheExactName)
 {
     DTDFinder finder("Test.xsd");

@@ -440,6 +440,21 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
     // About 200 MiB of parser memory for 4 MB of tiny elements.
     const std::string tinyElements = write("tiny.trunel", patchWith(repeated("<a/>", 1000000)));
 
+    // Modules the read builds before it reaches the fault at the end, in an
+    // old document and in a validated one.
+    std::string builtFirst;
+    for (int i = 0; i < 50; ++i)
+        builtFirst += "<Trunel id=\"UID_B" + std::to_string(i) +
+                      "\" type=\"com.zentor.test.Patch\">\n<Parameter id=\"0\">0.5</Parameter>\n</Trunel>\n";
+    const std::string lateTagFault = write(
+        "late-tag.trunel", patchWith(builtFirst + "<Trunel id=\"UID_Z\" type=\"com.zentor.test.Patch\">\n"
+                                                  "</Wrong>\n"));
+    const std::string lateSchemaFault =
+        write("late-schema.trunel", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<BoardLayout "
+                                    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                    "xsi:noNamespaceSchemaLocation='Trunel.xsd'>\n" +
+                                        rootGroup(builtFirst + "<Unknown/>\n") + "</BoardLayout>\n");
+
     const struct
     {
         const char* label;
@@ -462,6 +477,10 @@ TEST_F(HostileDocuments, EndInTheReadersErrorWithinTimeAndMemory)
         {"preset block inflating past its size", [&]
          { return refusedBlock(lyingBomb, "PresetSerializer::loadPresetsCompressed uncompress error: "); }},
         {"30000 nested groups", [&] { return refusedPatch(deepPatch, tooDeep); }},
+        {"modules, then a tag that does not match",
+         [&] { return refusedPatch(lateTagFault, "expected end of tag 'Trunel'"); }},
+        {"modules, then an element the schema does not know",
+         [&] { return refusedPatch(lateSchemaFault, "Unknown"); }},
         {"a selection 30000 deep", [&]
          { return refusedSelection("<TrunelSelection>" + nestedGroups + "</TrunelSelection>", tooDeep); }},
         {"100 MB attribute, patch", [&] { return refusedPatch(hugeAttribute, tooLarge); }},

@@ -375,6 +375,17 @@ TEST_F(ReaderCaseTest, Cables)
              EXPECT_EQ(root.getLinks(),
                        (TrunelGroup::LinkList{{"UID_R", 0, "UID_A", 0}, {"UID_A", 0, "UID_B", 0}}));
          }},
+        {"modules and cables first, the group's channel declared after them",
+         module("UID_A") + module("UID_B") + link("UID_A", "UID_B") + link("UID_R", "UID_A") +
+             "<Channel index=\"0\" name=\"in\" direction=\"input\" type=\"samples\"/>\n",
+         "",
+         [](ReaderTest&, TrunelGroup& root, LogCapture& log)
+         {
+             EXPECT_EQ(countWith(log, "can't find"), 0u);
+             EXPECT_EQ(root.getLinks(),
+                       (TrunelGroup::LinkList{{"UID_A", 0, "UID_B", 0}, {"UID_R", 0, "UID_A", 0}}));
+             EXPECT_EQ(root.getChannelList(ChannelDirectionInput).size(), 1u);
+         }},
         {"both ends missing, listener first", link("UID_p", "UID_l"), "",
          [](ReaderTest&, TrunelGroup&, LogCapture& log)
          {

@@ -13,8 +13,8 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "modules/audiofile/SampleInterpolation.h"
 

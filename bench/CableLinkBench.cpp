@@ -15,7 +15,7 @@
 #include "engine/CommandHistory.h"
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

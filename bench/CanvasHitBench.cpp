@@ -12,7 +12,7 @@
 #include "canvas/Scene.h"
 #include "canvas/Skin.h"
 #include "engine_records/DSPInfo.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 #include "canvas/menus/MenuModel.h"
 #include "canvas/menus/PatchMenus.h"
 #include "factory_binder/BuiltinModuleTable.h"
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <benchmark/benchmark.h>
 

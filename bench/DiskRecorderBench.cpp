@@ -17,7 +17,7 @@
 #include "media/KormFactory.h"
 #include "media/StreamedAudioFileRead.h"
 #include "media/Streamer.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioFileRecorder.h"
 #include "modules/audiofile/AudioFileStreamer.h"
 

@@ -11,9 +11,9 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/SyncSourceManager.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/sync/SyncSourceManager.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

@@ -12,8 +12,8 @@
 
 #include "BenchToolkit.h"
 #include "gui/panels/GenericPanel.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <benchmark/benchmark.h>
 

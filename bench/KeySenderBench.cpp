@@ -20,7 +20,7 @@
 #include "engine_records/ClockListener.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

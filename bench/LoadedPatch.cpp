@@ -9,8 +9,8 @@
 #include "foundation/LookupTables.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
 

@@ -19,7 +19,7 @@
 // the factory front, for chains of the cheapest module that computes.
 
 #include "engine_records/DSPInfo.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <memory>

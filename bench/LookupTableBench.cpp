@@ -16,8 +16,8 @@
 #include "FamilyBenchRig.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 #include "modules/values/LookupTable.h"
 #include "support/NullContext.h"
 

@@ -14,8 +14,8 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 
 #include <benchmark/benchmark.h>
 

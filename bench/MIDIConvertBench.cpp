@@ -15,8 +15,8 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/LookupTables.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,9 +12,9 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "engine_records/ClockListener.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <benchmark/benchmark.h>
 

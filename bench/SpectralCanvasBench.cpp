@@ -17,8 +17,8 @@
 #include "gui/framework/ContainedGUI.h"
 #include "gui/spectral/SpectralCanvas.h"
 #include "gui/spectral/SpectralPanels.h"
-#include "model/SpectralCurves.h"
-#include "model/Trunel.h"
+#include "model/editors/SpectralCurves.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

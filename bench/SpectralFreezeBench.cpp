@@ -10,7 +10,7 @@
 #include "BenchModules.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

@@ -16,7 +16,7 @@
 #include "FamilyBenchRig.h"
 #include "SameDispatch.h"
 #include "engine_records/DSPInfo.h"
-#include "model/TrunelStorage.h"
+#include "model/module/TrunelStorage.h"
 #include "modules/spectral/SpectralUsingGraph.h"
 
 #include <benchmark/benchmark.h>

@@ -16,8 +16,8 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "model/ParameterChangeMarks.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/parameters/ParameterChangeMarks.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 #include "plugins/vst2/TrunelVST.h"
 
 #include <dlfcn.h>

@@ -13,7 +13,7 @@
 // each module got a second, "edits_per_module_second".
 
 #include "engine_records/DSPInfo.h"
-#include "model/ParameterChangeMarks.h"
+#include "model/parameters/ParameterChangeMarks.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/VST3EditorWindow.h"
 #include "support/NullContext.h"

@@ -14,7 +14,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "serialization/CatalogSerializer.h"
 #include "serialization/DocumentParser.h"
 #include "serialization/ParserLibrary.h"

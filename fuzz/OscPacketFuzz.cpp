@@ -8,7 +8,7 @@
 // The seeds are messages written by oscsend, bundles written by liblo and
 // the raw datagrams of the tests; osc.dict holds the words of the format.
 
-#include "model/OSCCallback.h"
+#include "model/services/OSCCallback.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCArguments.h"
 #include "osc/OSCMonitor.h"

@@ -2,11 +2,11 @@
 // that a missing display and a start that ends early give their statuses.
 // Started by a mixer as its slave, it runs without a window.
 
-#include "app/ApplicationState.h"
-#include "app/DataFolders.h"
-#include "app/SlaveStart.h"
-#include "app/StartupArguments.h"
-#include "app/TrunelApp.h"
+#include "app/startup/ApplicationState.h"
+#include "app/startup/DataFolders.h"
+#include "app/startup/SlaveStart.h"
+#include "app/startup/StartupArguments.h"
+#include "app/startup/TrunelApp.h"
 #include "foundation/HandOffFile.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"

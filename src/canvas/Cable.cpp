@@ -7,7 +7,7 @@
 #include "canvas/Skin.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <GL/gl.h>
 

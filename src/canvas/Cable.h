@@ -6,7 +6,7 @@
 // cable draws and hits nothing. GUI thread only.
 
 #include "canvas/GLObject.h"
-#include "model/TrunelLink.h"
+#include "model/module/TrunelLink.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // What the canvas asks of the program that shows it: a monitor window of a
 // module and the application's error and information boxes. The program installs its own at
-// start-up (app/ProgramSeams.h), before the skin is read; without one no
+// start-up (app/startup/ProgramSeams.h), before the skin is read; without one no
 // monitor window opens and an error is only logged. GUI thread.
 
 #include "canvas/menus/MenuCommands.h"

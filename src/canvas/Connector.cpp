@@ -6,7 +6,7 @@
 #include "canvas/SceneBatch.h"
 #include "canvas/Skin.h"
 #include "foundation/Translation.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <GL/gl.h>
 

@@ -7,7 +7,7 @@
 
 #include "canvas/Vec3f.h"
 #include "gui/framework/SkinLook.h"
-#include "model/Contextual.h"
+#include "model/module/Contextual.h"
 #include "serialization/CanvasObjects.h"
 
 #include <cstdint>

@@ -24,7 +24,7 @@
 #include "gui/framework/ModalLoops.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/EntryDialogs.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <GL/gl.h>
 #include <wx/frame.h>

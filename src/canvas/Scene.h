@@ -11,7 +11,7 @@
 #include "canvas/GLObject.h"
 #include "canvas/InputEvents.h"
 #include "canvas/SceneLayout.h"
-#include "model/TrunelLink.h"
+#include "model/module/TrunelLink.h"
 
 #include <array>
 #include <functional>

@@ -15,10 +15,10 @@
 #include "canvas/commands/LinkCommands.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Log.h"
-#include "model/DSPAdapter.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/polyphony/DSPAdapter.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <GL/glu.h>
 #include <wx/defs.h>

@@ -18,7 +18,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/portaudio/JackConnections.h"
 #include "platform/portaudio/PortAudioStreams.h"
 #include "platform/threads/WordWait.h"

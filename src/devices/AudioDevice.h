@@ -22,7 +22,7 @@
 // starts and by the callback thread afterwards.
 
 #include "engine/DeviceModuleInterfaces.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <portaudio.h>
 

@@ -15,7 +15,7 @@
 // thread (the clock lists have locks of their own).
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 

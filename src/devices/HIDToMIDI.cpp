@@ -9,10 +9,10 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/ModuleDeclaration.h"
-#include "model/Parameter.h"
-#include "model/ParameterServices.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/ModuleDeclaration.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterServices.h"
 
 #include <algorithm>
 #include <cstdio>

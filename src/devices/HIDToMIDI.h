@@ -16,8 +16,8 @@
 #include "devices/HIDManager.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #pragma once
 // How a device reads a module cabled into one of its outputs, each block.
 
-#include "model/ChannelEntry.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/module/ChannelEntry.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

@@ -12,9 +12,9 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
-#include "model/ChannelEntry.h"
-#include "model/ModuleDeclaration.h"
-#include "model/Parameter.h"
+#include "model/module/ChannelEntry.h"
+#include "model/module/ModuleDeclaration.h"
+#include "model/parameters/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
 
 #include <algorithm>

@@ -23,8 +23,8 @@
 
 #include "devices/MIDIDriver.h"
 #include "engine_records/ClockListener.h"
-#include "model/MIDIFeedbackModule.h"
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIFeedbackModule.h"
+#include "model/midi/MIDIParamsSource.h"
 
 #include <array>
 #include <atomic>

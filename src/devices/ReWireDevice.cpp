@@ -7,7 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/Time.h"
-#include "model/SyncSourceManager.h"
+#include "model/sync/SyncSourceManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,8 +19,8 @@
 // never allocates, logs or locks.
 
 #include "devices/ReWireLibrary.h"
-#include "model/ReWireChannelsModule.h"
-#include "model/Trunel.h"
+#include "model/services/ReWireChannelsModule.h"
+#include "model/module/Trunel.h"
 
 #include <array>
 #include <atomic>

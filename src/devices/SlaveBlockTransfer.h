@@ -6,7 +6,7 @@
 // Link server thread; nothing here allocates while a list stays within the
 // room reserved for it (a port list with room for kLinkMaxEvents never grows).
 
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDIEventBuffer.h"
 #include "platform/hostlink/LinkLayout.h"
 
 #include <cstddef>

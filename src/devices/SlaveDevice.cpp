@@ -20,7 +20,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Time.h"
 #include "foundation/Translation.h"
-#include "model/SyncSourceManager.h"
+#include "model/sync/SyncSourceManager.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

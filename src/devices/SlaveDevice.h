@@ -22,7 +22,7 @@
 #include "devices/SlaveLinkServer.h"
 #include "engine/DeviceModuleInterfaces.h"
 #include "foundation/IdleListeners.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <array>
 #include <atomic>

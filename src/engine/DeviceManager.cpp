@@ -7,7 +7,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
-#include "model/MissingMIDIPorts.h"
+#include "model/midi/MissingMIDIPorts.h"
 
 namespace zentor
 {

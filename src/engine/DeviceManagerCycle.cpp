@@ -10,7 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/SystemProbe.h"
-#include "model/SyncSourceManager.h"
+#include "model/sync/SyncSourceManager.h"
 #include "platform/clock/PlatformClock.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "platform/clock/PlatformClock.h"
 #include "platform/portaudio/PortAudioLibrary.h"
 #include "platform/threads/PlatformThread.h"

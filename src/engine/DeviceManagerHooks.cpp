@@ -8,7 +8,7 @@
 #include "engine/Timer.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

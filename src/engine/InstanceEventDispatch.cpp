@@ -13,8 +13,8 @@
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 
 #include <charconv>
 #include <string>

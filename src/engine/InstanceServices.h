@@ -20,7 +20,7 @@
 // its idle passes but the caller.
 
 #include "foundation/IdleListeners.h"
-#include "model/Geometry.h"
+#include "model/module/Geometry.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 // per registered instance and starts and stops it on the GUI thread under
 // the instance's play/stop lock.
 
-#include "model/Contextual.h"
+#include "model/module/Contextual.h"
 
 namespace zentor
 {

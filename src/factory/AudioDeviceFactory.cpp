@@ -4,7 +4,7 @@
 #include "factory/InstantiationException.h"
 #include "factory_binder/DeviceModuleMaker.h"
 #include "foundation/Translation.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <memory>
 

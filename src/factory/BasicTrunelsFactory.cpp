@@ -3,7 +3,7 @@
 #include "factory/InstanceNaming.h"
 #include "factory_binder/BuiltinModuleFamilies.h"
 #include "foundation/Log.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // with the device's index in the device manager's (or the ReWire mixer
 // side's) list, in description order.
 
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <cstdint>
 #include <map>

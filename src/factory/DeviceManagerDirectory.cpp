@@ -4,7 +4,7 @@
 #include "engine/DeviceModuleInterfaces.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

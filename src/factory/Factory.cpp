@@ -10,8 +10,8 @@
 #include "factory/SlaveDeviceFactory.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "model/Trunel.h"
-#include "model/UnknownTrunel.h"
+#include "model/module/Trunel.h"
+#include "model/module/UnknownTrunel.h"
 
 #include <algorithm>
 #include <set>

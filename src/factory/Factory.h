@@ -21,7 +21,7 @@
 #include "factory/TrunelFactory.h"
 #include "factory/TypeAlias.h"
 #include "foundation/Singleton.h"
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <map>
 #include <memory>

@@ -3,7 +3,7 @@
 // made a module (the palette tree, the group catalog and the patch window).
 // GUI thread; a list passed is valid only during the call.
 
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <string>
 #include <vector>

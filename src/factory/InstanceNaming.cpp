@@ -1,6 +1,6 @@
 #include "factory/InstanceNaming.h"
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <string>
 

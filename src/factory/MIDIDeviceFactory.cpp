@@ -4,7 +4,7 @@
 #include "factory/Factory.h"
 #include "factory_binder/DeviceModuleMaker.h"
 #include "foundation/Log.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <memory>
 

@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "platform/library/SharedLibrary.h"
 
 #include <cstring>

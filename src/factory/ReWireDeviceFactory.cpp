@@ -2,7 +2,7 @@
 
 #include "factory_binder/DeviceModuleMaker.h"
 #include "factory_binder/ReWireDirectory.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "factory_binder/DeviceModuleMaker.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <memory>
 

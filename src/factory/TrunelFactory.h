@@ -4,7 +4,7 @@
 // factory front calls these operations; it keeps one merged list of every
 // factory's descriptions and tells the listeners. GUI thread; no locks.
 
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <cstdint>
 #include <string>

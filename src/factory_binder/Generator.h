@@ -11,7 +11,7 @@
 // channels, no name and no parent yet. GUI thread; a generator
 // never changes after construction and holds no pointer to anything it made.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <type_traits>

@@ -8,7 +8,7 @@
 #include "foundation/RegularFile.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SettingsKeys.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "serialization/CatalogSerializer.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/XMLSerializer.h"

@@ -24,7 +24,7 @@
 
 #include "factory/TrunelFactory.h"
 #include "foundation/Singleton.h"
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 #include "serialization/CatalogEntry.h"
 
 #include <cstdint>

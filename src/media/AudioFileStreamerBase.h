@@ -3,8 +3,8 @@
 // module layer so that the GUI can hold it.
 
 #include "media/StreamedAudioFileRead.h"
-#include "model/PanelRequests.h"
-#include "model/Trunel.h"
+#include "model/editors/PanelRequests.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <string>

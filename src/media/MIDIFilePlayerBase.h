@@ -2,8 +2,8 @@
 // What the MIDI file player's editor panel reads of the module, below the
 // module layer so that the GUI can hold it.
 
-#include "model/PanelRequests.h"
-#include "model/Trunel.h"
+#include "model/editors/PanelRequests.h"
+#include "model/module/Trunel.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "foundation/Log.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/ReplacingFile.h"
-#include "model/MIDINoteMonitor.h"
+#include "model/midi/MIDINoteMonitor.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "foundation/Translation.h"
 #include "media/KormFactory.h"
 #include "media/MediaPool.h"
-#include "model/ProgressWindowService.h"
+#include "model/services/ProgressWindowService.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // files: a button (control 8) that opens the media pool, 0 to 1. Callers
 // choose whether it is exposed or shown.
 
-#include "model/ModuleDeclaration.h"
+#include "model/module/ModuleDeclaration.h"
 
 namespace zentor
 {

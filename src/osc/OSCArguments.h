@@ -4,7 +4,7 @@
 // received messages. Reading stays inside the argument block: a tag whose data
 // would run past the block, or an unknown tag, ends the arguments.
 
-#include "model/OSCCallback.h"
+#include "model/services/OSCCallback.h"
 #include "osc/OSCAddressSpace.h"
 
 #include <cstdint>

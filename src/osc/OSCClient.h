@@ -30,7 +30,7 @@
 #include "foundation/EpochPublication.h"
 #include "foundation/Mutex.h"
 #include "foundation/Singleton.h"
-#include "model/TrunelGroupListener.h"
+#include "model/groups/TrunelGroupListener.h"
 #include "osc/OSCClientQueue.h"
 
 #include <netinet/in.h>

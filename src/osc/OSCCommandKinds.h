@@ -1,7 +1,7 @@
 #pragma once
 // The kinds of the built-in OSC commands (osc/OSCCommands.h) and their
 // payload's size: one list for the commands' record and the main window's
-// dispatch queue that carries it to the GUI thread (app/MainDispatchQueue.h).
+// dispatch queue that carries it to the GUI thread (app/mainwindow/MainDispatchQueue.h).
 
 #include <cstddef>
 #include <cstdint>

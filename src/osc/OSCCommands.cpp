@@ -2,7 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/SenderPaths.h"
-#include "model/OSCCallback.h"
+#include "model/services/OSCCallback.h"
 #include "osc/OSCArguments.h"
 #include "osc/OSCLogLimiter.h"
 #include "platform/seams/Seam.h"

@@ -1,10 +1,10 @@
 #pragma once
 // The OSC modules' door to the server and the client
-// (model/OSCModuleServices.h): free addresses go to the server singleton
+// (model/services/OSCModuleServices.h): free addresses go to the server singleton
 // while it exists, sends to the client set here. The program installs one
 // while the server exists.
 
-#include "model/OSCModuleServices.h"
+#include "model/services/OSCModuleServices.h"
 
 #include <atomic>
 

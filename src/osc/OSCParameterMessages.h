@@ -17,7 +17,7 @@
 // is taken only inside the user's folders (foundation/SenderPaths.h):
 // "save" inside the recordings folder, anything else inside the media one.
 
-#include "model/OSCCallback.h"
+#include "model/services/OSCCallback.h"
 #include "osc/OSCAddressSpace.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
-// The OSC side of the parameter code (model/ParameterServices.h): the
+// The OSC side of the parameter code (model/parameters/ParameterServices.h): the
 // address calls go to the OSC server's module and parameter addresses, and
 // renames of modules and parameters reach the server through the rename
 // broadcaster. The program installs one while the server exists.
@@ -7,7 +7,7 @@
 // GUI thread, except sendParameter (any thread that fired an update).
 
 #include "foundation/NamedObject.h"
-#include "model/ParameterServices.h"
+#include "model/parameters/ParameterServices.h"
 
 #include <atomic>
 

@@ -2,8 +2,8 @@
 
 #include "engine_records/InstanceEvent.h"
 #include "engine_records/TrunelContext.h"
-#include "model/Trunel.h"
-#include "model/UnknownTrunel.h"
+#include "model/module/Trunel.h"
+#include "model/module/UnknownTrunel.h"
 
 #include <sys/stat.h>
 

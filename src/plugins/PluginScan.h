@@ -3,7 +3,7 @@
 // the progress window, each library's probe with what it throws sorted into
 // the report's kinds, and the report at the end. GUI thread.
 
-#include "model/ProgressWindowService.h"
+#include "model/services/ProgressWindowService.h"
 
 #include <cstddef>
 #include <cstdint>

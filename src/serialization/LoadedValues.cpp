@@ -2,7 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cmath>

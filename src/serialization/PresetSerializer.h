@@ -26,7 +26,7 @@
 //
 // A serializer lives on the stack for one operation. GUI thread only; no lock.
 
-#include "model/PresetFileService.h"
+#include "model/parameters/PresetFileService.h"
 #include "serialization/SerializerBase.h"
 
 #include <xercesc/util/XercesDefs.hpp>

@@ -3,7 +3,7 @@
 // PresetSerializer made for each call. Start-up installs one
 // (setPresetFileService); GUI thread.
 
-#include "model/PresetFileService.h"
+#include "model/parameters/PresetFileService.h"
 
 namespace zentor
 {

@@ -1,8 +1,8 @@
 // The type match of preset documents and the presets folders.
 
 #include "foundation/Prefs.h"
-#include "model/PlaceholderModule.h"
-#include "model/Trunel.h"
+#include "model/module/PlaceholderModule.h"
+#include "model/module/Trunel.h"
 #include "platform/paths/XdgPaths.h"
 #include "serialization/PresetSerializer.h"
 

@@ -3,7 +3,7 @@
 // A read past one is refused with a message that names the bound; nothing
 // of the document is built.
 
-#include "model/PolyphonicTrunel.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "factory/Factory.h"
 #include "foundation/Log.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "serialization/XMLSerializer.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // memory: the template is written as a voice selection and built again in
 // cloning mode, so the new voice gets fresh ids and hidden editors.
 
-#include "model/VoiceCloner.h"
+#include "model/polyphony/VoiceCloner.h"
 
 namespace zentor
 {

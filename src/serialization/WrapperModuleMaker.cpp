@@ -1,7 +1,7 @@
 #include "serialization/WrapperModuleMaker.h"
 
-#include "model/DSPAdapter.h"
-#include "model/PolyphonicTrunel.h"
+#include "model/polyphony/DSPAdapter.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 
 namespace zentor
 {

@@ -1,5 +1,5 @@
 #include "serialization/XMLSerializer.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 namespace zentor
 {

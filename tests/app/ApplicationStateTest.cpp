@@ -1,4 +1,4 @@
-#include "app/ApplicationState.h"
+#include "app/startup/ApplicationState.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "support/TempSettings.h"

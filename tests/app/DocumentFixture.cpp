@@ -4,7 +4,7 @@
 #include "factory_binder/BuiltinModuleBinder.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/BuildPaths.h"
 #include "support/TestModules.h"
 

@@ -4,13 +4,13 @@
 // type (com.zentor.test.Gain). Error boxes, the main window and OSC are
 // recording doubles.
 
-#include "app/ApplicationState.h"
-#include "app/DocumentWindow.h"
-#include "app/TrunelDocument.h"
+#include "app/startup/ApplicationState.h"
+#include "app/mainwindow/DocumentWindow.h"
+#include "app/documents/TrunelDocument.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "factory/FactoryEnvironment.h"
-#include "model/ParameterServices.h"
+#include "model/parameters/ParameterServices.h"
 #include "serialization/ParserLibrary.h"
 #include "support/BuiltinOnlyEnvironment.h"
 #include "support/LogCapture.h"

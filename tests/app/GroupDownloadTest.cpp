@@ -1,11 +1,11 @@
 // Downloads of one catalog entry from a loopback server into a per-user
 // groups folder, through the group factory.
 
-#include "app/GroupDownload.h"
-#include "app/AppFactoryEnvironment.h"
-#include "app/ApplicationState.h"
-#include "app/GroupManager.h"
-#include "app/VersionCheck.h"
+#include "app/documents/GroupDownload.h"
+#include "app/startup/AppFactoryEnvironment.h"
+#include "app/startup/ApplicationState.h"
+#include "app/documents/GroupManager.h"
+#include "app/startup/VersionCheck.h"
 #include "factory/Factory.h"
 #include "factory_groups/GroupFactory.h"
 #include "foundation/Prefs.h"

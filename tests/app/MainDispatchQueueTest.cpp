@@ -1,4 +1,4 @@
-#include "app/MainDispatchQueue.h"
+#include "app/mainwindow/MainDispatchQueue.h"
 #include "RecordingDispatchTarget.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"

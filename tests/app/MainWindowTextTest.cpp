@@ -2,8 +2,8 @@
 // display (its tool bar and keys are tested through the window:
 // tests/app/gui/MainWindowTest.cpp, tests/program/CanvasKeysTest.cpp).
 
-#include "app/MainWindowText.h"
-#include "app/MainCommands.h"
+#include "app/mainwindow/MainWindowText.h"
+#include "app/mainwindow/MainCommands.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/StartupOptions.h"
 #include "support/TempFolder.h"

@@ -1,6 +1,6 @@
 // The media pool window's RAM label and its column order, without a window.
 
-#include "app/MediaPoolGUI.h"
+#include "app/windows/MediaPoolGUI.h"
 
 #include <gtest/gtest.h>
 

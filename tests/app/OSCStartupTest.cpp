@@ -3,15 +3,15 @@
 // flood of commands leaves at most 64 waiting; the module menu sees the
 // client's targets while the client lives. The client window's port field.
 
-#include "app/OSCStartup.h"
+#include "app/startup/OSCStartup.h"
 #include "RecordingDispatchTarget.h"
-#include "app/MainDispatchQueue.h"
-#include "app/OSCClientGUI.h"
+#include "app/mainwindow/MainDispatchQueue.h"
+#include "app/windows/OSCClientGUI.h"
 #include "canvas/menus/OSCTargetList.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
-#include "model/OSCCallback.h"
-#include "model/ParameterServices.h"
+#include "model/services/OSCCallback.h"
+#include "model/parameters/ParameterServices.h"
 #include "osc/OSCClient.h"
 #include "osc/OSCServer.h"
 #include "support/LogCapture.h"

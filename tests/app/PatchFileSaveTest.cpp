@@ -2,7 +2,7 @@
 // destination is always one whole version, and once it is the new one its
 // ".previous" holds the old one.
 
-#include "app/PatchFileSave.h"
+#include "app/documents/PatchFileSave.h"
 #include "support/KillAtEachStep.h"
 #include "support/TempFolder.h"
 

@@ -3,7 +3,7 @@
 // line ("open /a.trunel", "save /a.trunel", "copy /b.trunel", ...) and keeps
 // a document path that a save without copy changes.
 
-#include "app/DispatchTarget.h"
+#include "app/mainwindow/DispatchTarget.h"
 
 #include <functional>
 #include <string>

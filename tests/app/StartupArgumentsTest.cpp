@@ -1,5 +1,5 @@
-#include "app/StartupArguments.h"
-#include "app/ApplicationState.h"
+#include "app/startup/StartupArguments.h"
+#include "app/startup/ApplicationState.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

@@ -4,15 +4,15 @@
 
 #include "DocumentFixture.h"
 
-#include "app/AppInstanceServices.h"
+#include "app/startup/AppInstanceServices.h"
 #include "support/TestModules.h"
 
 #include "engine/CommandHistory.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/BuildPaths.h"
 
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 // The version check against loopback servers: a plain one whose answers the
 // test writes, a stopped one, a self-signed TLS one and a silent one.
 
-#include "app/VersionCheck.h"
+#include "app/startup/VersionCheck.h"
 #include "foundation/Prefs.h"
 #include "support/LocalServers.h"
 #include "support/LogCapture.h"

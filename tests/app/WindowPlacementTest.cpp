@@ -1,7 +1,7 @@
 // The rule that keeps a restored window on the screen and off the main
 // window's menu bar.
 
-#include "app/WindowPlacement.h"
+#include "app/mainwindow/WindowPlacement.h"
 
 #include <gtest/gtest.h>
 

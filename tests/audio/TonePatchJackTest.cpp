@@ -20,7 +20,7 @@
 #include "factory_binder/DeviceModuleMaker.h"
 #include "foundation/Prefs.h"
 #include "foundation/Time.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/oscillators/Oscillators.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"

@@ -10,9 +10,9 @@
 #include "canvas/Connector.h"
 #include "canvas/Scene.h"
 #include "engine_records/DSPInfo.h"
-#include "model/RecordingModule.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/services/RecordingModule.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/RecordingContext.h"
 
 #include <memory>

@@ -13,7 +13,7 @@
 #include "foundation/PeakMeterState.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 #include "support/WaitFor.h"

@@ -10,7 +10,7 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/MIDIDeviceFactory.h"
 #include "factory_binder/DeviceModuleMaker.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackMIDIBackend.h"
 #include "support/RealtimeGuard.h"

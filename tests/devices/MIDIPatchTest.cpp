@@ -12,7 +12,7 @@
 #include "factory_binder/BuiltinModuleBinder.h"
 #include "factory_binder/DeviceModuleMaker.h"
 #include "foundation/Prefs.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
 #include "support/BuildPaths.h"

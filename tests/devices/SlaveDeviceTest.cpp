@@ -8,7 +8,7 @@
 #include "engine/DeviceFakes.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/SyncSourceManager.h"
+#include "model/sync/SyncSourceManager.h"
 #include "support/RealtimeGuard.h"
 
 #include <fcntl.h>

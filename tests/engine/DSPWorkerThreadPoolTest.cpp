@@ -7,7 +7,7 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "platform/threads/PlatformThread.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"

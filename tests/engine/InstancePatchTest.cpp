@@ -7,7 +7,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/RealtimeGuard.h"
 #include "support/TestModules.h"
 

@@ -1,5 +1,5 @@
 #include "engine_records/TrunelContext.h"
-#include "model/SyncSource.h"
+#include "model/sync/SyncSource.h"
 #include "support/NullContext.h"
 
 #include <gtest/gtest.h>

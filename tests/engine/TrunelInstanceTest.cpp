@@ -10,7 +10,7 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/FakeEditorHost.h"
 #include "support/TempFolder.h"
 #include "support/TestModules.h"

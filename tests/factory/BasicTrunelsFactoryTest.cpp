@@ -1,6 +1,6 @@
 #include "factory/BasicTrunelsFactory.h"
 #include "factory/InstantiationException.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"
 

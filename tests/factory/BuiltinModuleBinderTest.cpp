@@ -4,7 +4,7 @@
 #include "factory_binder/BuiltinModuleClasses.h"
 #include "factory_binder/BuiltinModuleFamilies.h"
 #include "factory_binder/BuiltinModuleTable.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"

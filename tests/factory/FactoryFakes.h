@@ -11,7 +11,7 @@
 #include "factory/TrunelFactory.h"
 #include "factory_binder/DeviceModuleMaker.h"
 #include "factory_binder/ReWireDirectory.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <map>
 #include <set>

@@ -14,7 +14,7 @@
 #include "factory/SlaveDeviceFactory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/UnknownTrunel.h"
+#include "model/module/UnknownTrunel.h"
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"
 #include "support/TempFolder.h"

@@ -1,7 +1,7 @@
 #include "factory/FactoryListener.h"
 #include "factory/InstantiationException.h"
 #include "factory/TrunelFactory.h"
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <gtest/gtest.h>
 

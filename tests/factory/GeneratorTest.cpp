@@ -1,7 +1,7 @@
 #include "factory_binder/Generator.h"
 #include "factory/InstantiationException.h"
 #include "factory_binder/BuiltinModuleBinder.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "factory/PluginModuleMaker.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"
 #include "support/TempFolder.h"

@@ -3,7 +3,7 @@
 
 #include "ParameterFakes.h"
 
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "ParameterControls.h"
 #include "ParameterFakes.h"
 
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <gtest/gtest.h>
 #include <wx/textctrl.h>

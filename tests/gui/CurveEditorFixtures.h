@@ -10,8 +10,8 @@
 #include "gui/graphs/PointCanvas.h"
 #include "gui/panels/PanelFactories.h"
 #include "media/MediaPool.h"
-#include "model/EditorHost.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorHost.h"
+#include "model/module/Trunel.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include "support/gui/GuiHarness.h"

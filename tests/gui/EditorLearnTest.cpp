@@ -14,11 +14,11 @@
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/EditorHost.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/TrunelGroup.h"
+#include "model/editors/EditorHost.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

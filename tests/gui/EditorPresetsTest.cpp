@@ -16,8 +16,8 @@
 #include "support/gui/GuiHarness.h"
 
 #include "foundation/Prefs.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "platform/dialogs/FileDialogHost.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/PresetSerializerService.h"

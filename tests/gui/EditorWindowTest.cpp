@@ -8,7 +8,7 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
-#include "model/ParameterChangeMarks.h"
+#include "model/parameters/ParameterChangeMarks.h"
 
 #include "support/RealtimeGuard.h"
 #include "support/RecordingContext.h"
@@ -18,11 +18,11 @@
 #include "support/gui/GuiHarness.h"
 
 #include "foundation/RealtimeSection.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/SyncSource.h"
-#include "model/SyncSourceManager.h"
-#include "model/TrunelGroup.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

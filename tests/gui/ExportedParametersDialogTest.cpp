@@ -8,11 +8,11 @@
 
 #include "engine_records/DSPInfo.h"
 #include "engine_records/InstanceEvent.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/ParameterServices.h"
-#include "model/TrunelGroup.h"
-#include "model/VirtualParameter.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/ParameterServices.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/parameters/VirtualParameter.h"
 #include "support/RecordingContext.h"
 #include "support/TestModules.h"
 

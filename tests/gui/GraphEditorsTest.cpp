@@ -19,9 +19,9 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include "CurveEditorFixtures.h"

@@ -2,7 +2,7 @@
 // show when built, what their getters give back, and how they end, the
 // buttons pressed while they run modally.
 
-#include "app/GroupPropertiesDialog.h"
+#include "app/documents/GroupPropertiesDialog.h"
 #include "gui/dialogs/GroupConfigDialog.h"
 #include "gui/dialogs/PolyphonyConfigDialog.h"
 #include "gui/widgets/CheckBox.h"
@@ -10,9 +10,9 @@
 #include "gui/widgets/ZButton.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/PolyphonicTrunel.h"
-#include "model/TrunelGroup.h"
-#include "model/VoiceCloner.h"
+#include "model/polyphony/PolyphonicTrunel.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/polyphony/VoiceCloner.h"
 #include "support/NullContext.h"
 
 #include "GuiFixtures.h"

@@ -3,7 +3,7 @@
 // and mouse events made by hand (for sequences a real mouse cannot be
 // trusted to produce, such as GTK's doubled press).
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/TestModules.h"
 #include "support/gui/GuiHarness.h"
 

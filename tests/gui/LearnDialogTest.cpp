@@ -12,10 +12,10 @@
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/ParameterServices.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/ParameterServices.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>

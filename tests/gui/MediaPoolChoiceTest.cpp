@@ -12,7 +12,7 @@
 #include "foundation/Singleton.h"
 #include "gui/framework/ContainedGUI.h"
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
 #include <gtest/gtest.h>

@@ -11,9 +11,9 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 #include "modules/triggers/TrunelComment.h"
 
 #include "GuiFixtures.h"

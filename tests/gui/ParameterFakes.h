@@ -3,9 +3,9 @@
 // calls, a scripted dialog runner and a learn callback that counts.
 
 #include "gui/framework/ParameterDialogs.h"
-#include "model/Parameter.h"
-#include "model/ParameterSource.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 
 #include <optional>
 #include <string>

@@ -7,8 +7,8 @@
 #include "gui/dialogs/ParameterPropertiesDialog.h"
 #include "gui/dialogs/PresetsDialogs.h"
 
-#include "model/Parameter.h"
-#include "model/Preset.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/Preset.h"
 #include "support/TestModules.h"
 
 #include "GuiFixtures.h"

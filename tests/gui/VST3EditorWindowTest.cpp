@@ -5,7 +5,7 @@
 // the window closes or the module goes; the presets button's nested menu,
 // Save's proposed name, Load's folder, and a learned link's status text.
 
-#include "app/VST3EditorWindows.h"
+#include "app/windows/VST3EditorWindows.h"
 #include "gui/plugins/PluginEditorFrame.h"
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
@@ -23,10 +23,10 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/TrunelGroup.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/groups/TrunelGroup.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include <X11/Xlib.h>

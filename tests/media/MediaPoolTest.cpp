@@ -17,7 +17,7 @@
 #include "media/MediaPool.h"
 #include "media/PVOCFile.h"
 #include "media/ZxAudioFile.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/PatchServices.h"
 #include "serialization/XMLSerializer.h"

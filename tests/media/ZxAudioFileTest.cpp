@@ -11,7 +11,7 @@
 #include "media/KormFactory.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/ProgressWindowService.h"
+#include "model/services/ProgressWindowService.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

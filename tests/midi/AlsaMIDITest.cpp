@@ -7,7 +7,7 @@
 #include "engine/DeviceManager.h"
 #include "engine/InstanceFixture.h"
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/LogCapture.h"
 #include "support/RecordingContext.h"

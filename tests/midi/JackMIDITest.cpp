@@ -9,7 +9,7 @@
 #include "engine/DeviceManager.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/MIDIDeviceFactory.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"
 #include "support/JackMIDIClient.h"

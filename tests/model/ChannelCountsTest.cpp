@@ -3,8 +3,8 @@
 
 #include "TrunelFixture.h"
 
-#include "model/ChannelCounts.h"
-#include "model/GroupConnector.h"
+#include "model/module/ChannelCounts.h"
+#include "model/groups/GroupConnector.h"
 
 #include <vector>
 

@@ -5,10 +5,10 @@
 
 #include "GroupFixture.h"
 
-#include "model/DSPAdapter.h"
-#include "model/Parameter.h"
-#include "model/PolyphonicTrunel.h"
-#include "model/VoiceCloner.h"
+#include "model/polyphony/DSPAdapter.h"
+#include "model/parameters/Parameter.h"
+#include "model/polyphony/PolyphonicTrunel.h"
+#include "model/polyphony/VoiceCloner.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "model/IdleSubscription.h"
+#include "model/editors/IdleSubscription.h"
 
 #include "support/RecordingContext.h"
 

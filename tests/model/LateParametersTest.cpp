@@ -1,6 +1,6 @@
 #include "ModelFakes.h"
 
-#include "model/LateParameters.h"
+#include "model/parameters/LateParameters.h"
 
 #include <gtest/gtest.h>
 

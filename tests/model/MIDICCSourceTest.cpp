@@ -2,8 +2,8 @@
 // controller encodings, the learn handshake, the saved encodings and the
 // life listeners.
 
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDIEventBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/MIDISlice.h"
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDISlice.h"
+#include "model/midi/MIDIEventBuffer.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

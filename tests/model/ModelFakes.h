@@ -3,10 +3,10 @@
 // a pool window and the error box. They all write into one event list so a
 // test can check the order in which things happen.
 
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/ParameterServices.h"
-#include "model/ParameterSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/ParameterServices.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <string>
 #include <vector>

@@ -7,9 +7,9 @@
 
 #include "foundation/Constants.h"
 #include "foundation/Translation.h"
-#include "model/ModuleDeclaration.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/module/ModuleDeclaration.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ModelFakes.h"
 
 #include "foundation/Translation.h"
-#include "model/VirtualParameter.h"
+#include "model/parameters/VirtualParameter.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The table of a source's parameters: the same contents and order as an
 // ordered map under any run of insertions, lookups and erasures.
 
-#include "model/ParameterTable.h"
+#include "model/parameters/ParameterTable.h"
 
 #include <gtest/gtest.h>
 

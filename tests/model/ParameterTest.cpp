@@ -1,4 +1,4 @@
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "foundation/Constants.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"

@@ -6,11 +6,11 @@
 #include "GroupFixture.h"
 
 #include "foundation/RealtimeSection.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/PolyphonicTrunel.h"
-#include "model/ProgressWindowService.h"
-#include "model/VoiceCloner.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/polyphony/PolyphonicTrunel.h"
+#include "model/services/ProgressWindowService.h"
+#include "model/polyphony/VoiceCloner.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"
 

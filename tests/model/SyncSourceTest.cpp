@@ -1,5 +1,5 @@
-#include "model/SyncSource.h"
-#include "model/SyncSourceManager.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "foundation/Constants.h"
 #include "foundation/NamedObject.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 #include "support/FakeEditorHost.h"
 
 #include <functional>

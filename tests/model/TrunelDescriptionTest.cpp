@@ -1,4 +1,4 @@
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <gtest/gtest.h>
 

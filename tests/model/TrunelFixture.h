@@ -4,7 +4,7 @@
 // spectral frame per block), a recording engine context.
 
 #include "engine_records/DSPInfo.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"

@@ -4,7 +4,7 @@
 
 #include "TrunelFixture.h"
 
-#include "model/ProcessingMode.h"
+#include "model/module/ProcessingMode.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "GroupFixture.h"
 
 #include "foundation/Constants.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/FakeEditorHost.h"
 #include "support/LogCapture.h"
 

@@ -2,7 +2,7 @@
 
 #include "TrunelFixture.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/PeakMeterState.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/RecordingContext.h"
 #include "support/TempSettings.h"
 #include "support/TestModules.h"

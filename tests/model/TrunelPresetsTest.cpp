@@ -3,8 +3,8 @@
 #include "TrunelFixture.h"
 
 #include "foundation/Random.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 #include "support/FakePresetFileService.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 // The room of the flat run orders.
 
-#include "model/TrunelPullSchedule.h"
+#include "model/pull/TrunelPullSchedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The room of the module objects.
 
-#include "model/TrunelStorage.h"
+#include "model/module/TrunelStorage.h"
 
-#include "model/MIDIEventBuffer.h"
-#include "model/Parameter.h"
-#include "model/VirtualParameter.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/VirtualParameter.h"
 #include "platform/memory/PageBlocks.h"
 #include "support/TestModules.h"
 

@@ -1,11 +1,11 @@
-#include "model/UnknownTrunel.h"
+#include "model/module/UnknownTrunel.h"
 #include "TrunelFixture.h"
 #include "engine/DeviceFakes.h"
 #include "engine/DeviceManager.h"
 #include "engine_records/InstanceEvent.h"
 #include "foundation/Singleton.h"
-#include "model/MissingMIDIPorts.h"
-#include "model/Parameter.h"
+#include "model/midi/MissingMIDIPorts.h"
+#include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 
 #include <memory>

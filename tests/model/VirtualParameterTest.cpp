@@ -1,7 +1,7 @@
 #include "ModelFakes.h"
 
 #include "foundation/Constants.h"
-#include "model/VirtualParameter.h"
+#include "model/parameters/VirtualParameter.h"
 
 #include <gtest/gtest.h>
 

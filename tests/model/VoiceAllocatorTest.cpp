@@ -1,7 +1,7 @@
 // Voice allocation: free slots, re-strike, stealing priorities, note
 // protection, channel messages and mono retrigger.
 
-#include "model/VoiceAllocator.h"
+#include "model/polyphony/VoiceAllocator.h"
 
 #include "foundation/LookupTables.h"
 #include "foundation/RealtimeSection.h"

@@ -3,7 +3,7 @@
 // ones) and by liblo, a handler that records its calls, and a server on a
 // free port of 127.0.0.1 over temporary settings.
 
-#include "model/OSCCallback.h"
+#include "model/services/OSCCallback.h"
 #include "osc/OSCAddressSpace.h"
 #include "osc/OSCMonitor.h"
 

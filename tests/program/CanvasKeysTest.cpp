@@ -13,8 +13,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/MonitorGUI.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/windows/MonitorGUI.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Scene.h"
@@ -23,8 +23,8 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 
 #include "ProgramHarness.h"
 
-#include "app/ProgramSeams.h"
-#include "app/TrunelApp.h"
+#include "app/startup/ProgramSeams.h"
+#include "app/startup/TrunelApp.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 
 #include "../audio/DummyJackServer.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/cells/KeyStrokePanel.h"
@@ -23,10 +23,10 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
-#include "model/EditorPorts.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/editors/EditorPorts.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 
 #include "../audio/DummyJackServer.h"
 #include "canvas/Body.h"
@@ -25,9 +25,9 @@
 #include "gui/panels/control/XYPanel.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/TextBox.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "modules/mixers/StripMixers.h"
 #include "support/SignalAnalysis.h"
 

@@ -8,8 +8,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
 #include "engine/TrunelInstance.h"
@@ -22,13 +22,13 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/EditorHost.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/SyncSourceManager.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/editors/EditorHost.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/sync/SyncSourceManager.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include "support/JackMIDIClient.h"
 

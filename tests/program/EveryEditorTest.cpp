@@ -28,10 +28,10 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
-#include "model/Parameter.h"
-#include "model/PlaceholderModule.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/PlaceholderModule.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/EditorTypes.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 
 #include "../audio/DummyJackServer.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
 #include "engine/TrunelInstance.h"
@@ -32,8 +32,8 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "modules/audiofile/AudioFileLooper2.h"
 #include "modules/audiofile/AudioFileStreamer.h"
 #include "modules/midifiles/MIDIFilePlayer.h"

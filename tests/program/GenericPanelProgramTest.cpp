@@ -17,9 +17,9 @@
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
 #include "gui/widgets/ZKnob.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>

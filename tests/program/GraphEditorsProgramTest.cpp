@@ -11,8 +11,8 @@
 
 #include "../audio/DummyJackServer.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
@@ -32,9 +32,9 @@
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
 #include "media/PVOCFile.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "modules/envelopes/GraphicalEnvelope.h"
 #include "support/PvanalFiles.h"
 

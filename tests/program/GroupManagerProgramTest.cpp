@@ -11,14 +11,14 @@
 
 #include "ProgramHarness.h"
 
-#include "app/CatalogGUI.h"
-#include "app/MainWindow.h"
+#include "app/windows/CatalogGUI.h"
+#include "app/mainwindow/MainWindow.h"
 #include "factory_groups/GroupFactory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/widgets/ZButton.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "platform/paths/XdgPaths.h"
 #include "serialization/CatalogSerializer.h"
 #include "support/LocalServers.h"

@@ -7,8 +7,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/commands/LinkCommands.h"
@@ -19,9 +19,9 @@
 #include "gui/dialogs/TreeSearcher.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/TextBox.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "platform/hid/HIDBackend.h"
 
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "engine/DeviceManager.h"
 #include "engine/DeviceRecords.h"
@@ -25,11 +25,11 @@
 #include "foundation/Time.h"
 #include "gui/dialogs/TreeSearcher.h"
 #include "gui/widgets/TextBox.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>

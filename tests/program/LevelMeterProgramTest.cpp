@@ -16,9 +16,9 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/LevelMeterPanel.h"
 #include "gui/widgets/PeakMeter.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

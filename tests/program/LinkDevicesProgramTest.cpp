@@ -11,8 +11,8 @@
 #include "ProgramHarness.h"
 
 #include "../audio/DummyJackServer.h"
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Scene.h"
@@ -23,8 +23,8 @@
 #include "foundation/Singleton.h"
 #include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/widgets/TextBox.h"
-#include "model/ChannelEntry.h"
-#include "model/TrunelGroup.h"
+#include "model/module/ChannelEntry.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>

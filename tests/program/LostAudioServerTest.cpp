@@ -14,13 +14,13 @@
 
 #include "../audio/DummyJackServer.h"
 
-#include "app/MainWindow.h"
+#include "app/mainwindow/MainWindow.h"
 #include "devices/AudioDevice.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
 #include "gui/widgets/ZToggleButton.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

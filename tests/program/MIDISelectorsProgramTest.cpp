@@ -15,7 +15,7 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/DeviceDirectory.h"
 #include "foundation/Singleton.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include "support/JackMIDIClient.h"
 

@@ -14,9 +14,9 @@
 #include "ProgramHarness.h"
 #include "ScreenGrab.h"
 
-#include "app/MainCommands.h"
-#include "app/MainWindow.h"
-#include "app/MediaPoolGUI.h"
+#include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/windows/MediaPoolGUI.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"

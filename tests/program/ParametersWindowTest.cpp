@@ -9,8 +9,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainCommands.h"
-#include "app/MainWindow.h"
+#include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/MainWindow.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/dialogs/ParameterLinksManagementDialog.h"
@@ -20,10 +20,10 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 
 #include "../audio/DummyJackServer.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/PatchWindow.h"
 #include "engine/DeviceManager.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "plugins/vst2/VSTFactory.h"
 #include "plugins/vst3/VST3Factory.h"
 #include "support/SignalAnalysis.h"

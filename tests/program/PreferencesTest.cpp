@@ -13,7 +13,7 @@
 #include "ProgramHarness.h"
 
 #include "../audio/DummyJackServer.h"
-#include "app/MainWindow.h"
+#include "app/mainwindow/MainWindow.h"
 #include "canvas/Cable.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Skin.h"
@@ -26,7 +26,7 @@
 #include "foundation/Singleton.h"
 #include "gui/dialogs/PreferencesDialog.h"
 #include "gui/widgets/Choice.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "platform/portaudio/PortAudioStreams.h"
 #include "support/SignalAnalysis.h"
 

@@ -9,8 +9,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Singleton.h"
-#include "model/Trunel.h"
-#include "model/TrunelLink.h"
+#include "model/module/Trunel.h"
+#include "model/module/TrunelLink.h"
 
 #include <gtest/gtest.h>
 

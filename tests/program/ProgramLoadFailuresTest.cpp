@@ -7,7 +7,7 @@
 #include "canvas/commands/Clipboard.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/ProgramSeams.h"
-#include "app/TrunelApp.h"
+#include "app/startup/ProgramSeams.h"
+#include "app/startup/TrunelApp.h"
 #include "platform/seams/Seam.h"
 
 #include <gtest/gtest.h>

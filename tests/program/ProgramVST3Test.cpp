@@ -8,8 +8,8 @@
 
 #include "PluginProgramRows.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Scene.h"
 #include "engine/DeviceManager.h"
@@ -18,8 +18,8 @@
 #include "foundation/Singleton.h"
 #include "gui/plugins/VST3GUI.h"
 #include "gui/widgets/Choice.h"
-#include "model/Parameter.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/groups/TrunelGroup.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/VST3Factory.h"
 #include "support/TempFolder.h"

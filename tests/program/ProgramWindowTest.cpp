@@ -5,14 +5,14 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/TrunelApp.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/startup/TrunelApp.h"
 #include "canvas/Body.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/TempFolder.h"
 #include <wx/statusbr.h>
 

@@ -11,8 +11,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "canvas/Connector.h"
 #include "canvas/PatchWindow.h"
@@ -26,11 +26,11 @@
 #include "gui/particles/ParticleView.h"
 #include "gui/stepseq/SequencerCanvas.h"
 #include "gui/stepseq/StepSequencerPanel.h"
-#include "model/ChannelEntry.h"
-#include "model/StepSequencerPort.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
-#include "model/TrunelLink.h"
+#include "model/module/ChannelEntry.h"
+#include "model/editors/StepSequencerPort.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/TrunelLink.h"
 
 #include "support/JackMIDIClient.h"
 

@@ -4,7 +4,7 @@
 
 #include "ProgramHarness.h"
 
-#include "app/VersionCheck.h"
+#include "app/startup/VersionCheck.h"
 #include "foundation/Prefs.h"
 #include "support/LocalServers.h"
 

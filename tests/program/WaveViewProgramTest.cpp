@@ -9,8 +9,8 @@
 
 #include "ProgramHarness.h"
 
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/Body.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
@@ -22,9 +22,9 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "media/AudioDataProvider.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "modules/monitors/WaveViewer.h"
 

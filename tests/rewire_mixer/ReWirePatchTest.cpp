@@ -7,7 +7,7 @@
 #include "factory/Factory.h"
 #include "factory_binder/ReWireDirectory.h"
 #include "foundation/Prefs.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
 #include "support/BuildPaths.h"

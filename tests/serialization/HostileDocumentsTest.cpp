@@ -17,7 +17,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Prefs.h"
 #include "foundation/ResidentGrowth.h"
-#include "model/PolyphonicTrunel.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 #include "modules/samplers/SampleMaps.h"
 #include "serialization/CatalogSerializer.h"
 #include "serialization/ReadLimits.h"

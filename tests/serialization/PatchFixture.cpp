@@ -3,7 +3,7 @@
 #include "PresetFixture.h"
 
 #include "foundation/Prefs.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/BuildPaths.h"
 
 #include <arpa/inet.h>

@@ -3,8 +3,8 @@
 
 #include "PatchFixture.h"
 
-#include "model/Parameter.h"
-#include "model/VirtualParameter.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/VirtualParameter.h"
 #include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/UnknownTrunel.h"
-#include "model/VirtualParameter.h"
+#include "model/module/UnknownTrunel.h"
+#include "model/parameters/VirtualParameter.h"
 #include "serialization/ReadLimits.h"
 #include "support/BuildPaths.h"
 

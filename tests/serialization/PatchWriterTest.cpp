@@ -3,9 +3,9 @@
 
 #include "PatchFixture.h"
 
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/VirtualParameter.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/VirtualParameter.h"
 #include "support/BuildPaths.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "factory/Factory.h"
 #include "factory_binder/BuiltinModuleBinder.h"
 #include "factory_binder/BuiltinModuleTable.h"
-#include "model/UnknownTrunel.h"
+#include "model/module/UnknownTrunel.h"
 
 #include <gtest/gtest.h>
 

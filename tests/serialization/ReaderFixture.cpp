@@ -2,7 +2,7 @@
 
 #include "engine_records/InstanceEvent.h"
 #include "factory/Factory.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/samplers/SampleMaps.h"
 
 #include <algorithm>

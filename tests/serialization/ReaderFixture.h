@@ -8,7 +8,7 @@
 #include "PatchFixture.h"
 
 #include "factory/FactoryEnvironment.h"
-#include "model/LateParameters.h"
+#include "model/parameters/LateParameters.h"
 #include "serialization/VoiceDocumentCloner.h"
 #include "serialization/WrapperModuleMaker.h"
 

@@ -4,7 +4,7 @@
 
 #include "ReaderFixture.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "SelectionFixture.h"
 
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <sstream>
 

@@ -3,7 +3,7 @@
 
 #include "ReaderFixture.h"
 
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include "serialization/CanvasObjects.h"
 #include "serialization/DocumentParser.h"

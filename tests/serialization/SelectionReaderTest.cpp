@@ -5,7 +5,7 @@
 
 #include "SelectionFixture.h"
 
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 
 #include "ReaderFixture.h"
 
-#include "model/DSPAdapter.h"
-#include "model/PolyphonicTrunel.h"
+#include "model/polyphony/DSPAdapter.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 
 #include <gtest/gtest.h>
 

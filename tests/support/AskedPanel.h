@@ -2,8 +2,8 @@
 // The module panel a module's editor asks the installed panel factory for,
 // caught by a factory that records the request and makes no panel.
 
-#include "model/EditorHost.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorHost.h"
+#include "model/module/Trunel.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "factory/BasicTrunelsFactory.h"
 #include "factory_binder/BuiltinModuleBinder.h"
 #include "factory_binder/BuiltinModuleTable.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/RecordingContext.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "support/FakeEditorHost.h"
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 namespace zentor::test
 {

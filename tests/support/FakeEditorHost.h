@@ -3,7 +3,7 @@
 // handle, and every call is written into a log of texts.
 
 #include "foundation/IdleListeners.h"
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 
 #include <memory>
 #include <set>

@@ -1,7 +1,7 @@
 #include "support/FakePresetFileService.h"
 
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 namespace zentor::test
 {

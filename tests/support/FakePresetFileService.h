@@ -3,8 +3,8 @@
 // through the same module operations as the real serializer. Installs
 // itself for its lifetime.
 
-#include "model/Preset.h"
-#include "model/PresetFileService.h"
+#include "model/parameters/Preset.h"
+#include "model/parameters/PresetFileService.h"
 
 #include <map>
 #include <string>

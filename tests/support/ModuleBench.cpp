@@ -9,7 +9,7 @@
 #include "foundation/LookupTables.h"
 #include "foundation/Random.h"
 #include "foundation/RealtimeSection.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

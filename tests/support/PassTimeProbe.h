@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/SyncSource.h"
-#include "model/SyncSourceManager.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 
 #include <string>
 

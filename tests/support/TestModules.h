@@ -11,8 +11,8 @@
 //   GainModule      one audio input and output, output = gain x input, so
 //                   process, bypass and mute give three different outputs
 
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <string>

@@ -2,7 +2,7 @@
 
 #include "canvas/Body.h"
 #include "canvas/Scene.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "canvas/GLObject.h"
 #include "canvas/commands/CommandBase.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <map>

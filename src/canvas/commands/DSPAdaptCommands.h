@@ -10,7 +10,7 @@
 // under the graph lock.
 
 #include "canvas/commands/CommandBase.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <string>
 

@@ -10,7 +10,7 @@
 #include "canvas/commands/CommandBase.h"
 #include "canvas/commands/GroupProperties.h"
 #include "canvas/commands/LinkCommands.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <string>
 #include <vector>

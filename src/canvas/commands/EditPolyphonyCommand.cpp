@@ -1,6 +1,6 @@
 #include "canvas/commands/EditPolyphonyCommand.h"
 
-#include "model/PolyphonicTrunel.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 
 namespace zentor::canvas
 {

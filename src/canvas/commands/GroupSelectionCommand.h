@@ -12,7 +12,7 @@
 #include "canvas/commands/CommandBase.h"
 #include "canvas/commands/GroupProperties.h"
 #include "canvas/commands/SelectionDocument.h"
-#include "model/Geometry.h"
+#include "model/module/Geometry.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "canvas/Cable.h"
 #include "canvas/Scene.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <deque>
 #include <unordered_map>

@@ -6,7 +6,7 @@
 // while the group exists. GUI thread.
 
 #include "canvas/commands/CommandBase.h"
-#include "model/TrunelLink.h"
+#include "model/module/TrunelLink.h"
 
 #include <vector>
 

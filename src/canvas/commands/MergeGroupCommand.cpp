@@ -3,9 +3,9 @@
 #include "canvas/Body.h"
 #include "canvas/Scene.h"
 #include "engine/TrunelInstance.h"
-#include "model/ParameterPool.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 namespace zentor::canvas
 {

@@ -5,7 +5,7 @@
 #include "canvas/Scene.h"
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <cmath>
 #include <vector>

@@ -6,7 +6,7 @@
 // shows the group. GUI thread; link changes take the graph lock.
 
 #include "canvas/Vec3f.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <string>
 

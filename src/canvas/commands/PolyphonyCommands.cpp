@@ -5,9 +5,9 @@
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Singleton.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/PolyphonicTrunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 
 namespace zentor::canvas
 {

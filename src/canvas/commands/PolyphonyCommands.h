@@ -11,7 +11,7 @@
 // GUI thread; links change under the graph lock.
 
 #include "canvas/commands/CommandBase.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <cstdint>
 #include <string>

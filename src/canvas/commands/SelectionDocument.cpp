@@ -5,9 +5,9 @@
 #include "canvas/Scene.h"
 #include "canvas/commands/CommandBase.h"
 #include "engine/TrunelInstance.h"
-#include "model/ParameterPool.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 #include "serialization/XMLSerializer.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // through MenuCommandContext, so tests answer it. The module, group and
 // routing handlers are declared in ModuleMenuCommands.h. GUI thread.
 
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <cstdint>
 #include <functional>

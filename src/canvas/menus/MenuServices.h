@@ -6,7 +6,7 @@
 // install doubles. GUI thread.
 
 #include "canvas/commands/ColourCommands.h"
-#include "model/ChannelRebuild.h"
+#include "model/module/ChannelRebuild.h"
 
 #include <cstdint>
 #include <string>

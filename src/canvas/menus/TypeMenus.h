@@ -8,7 +8,7 @@
 // and gets no entry. GUI thread.
 
 #include "canvas/menus/MenuSink.h"
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 
 #include <map>
 #include <string>

@@ -8,8 +8,8 @@
 #include "gui/cells/NoteOnValueListPanel.h"
 #include "gui/cells/RemapperPanel.h"
 #include "gui/cells/StepCellPanels.h"
-#include "model/EditorPorts.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

@@ -4,7 +4,7 @@
 #include "gui/cells/CellPanelIds.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/StaticText.h"
-#include "model/EditorPorts.h"
+#include "model/editors/EditorPorts.h"
 
 #include <wx/event.h>
 #include <wx/settings.h>

@@ -5,7 +5,7 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToolBar.h"
-#include "model/EditorPorts.h"
+#include "model/editors/EditorPorts.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 namespace zentor

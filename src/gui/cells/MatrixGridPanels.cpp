@@ -8,9 +8,9 @@
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZKnob.h"
-#include "model/EditorPorts.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

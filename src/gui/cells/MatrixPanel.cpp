@@ -6,9 +6,9 @@
 #include "gui/framework/ParameterDialogs.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/CheckBox.h"
-#include "model/EditorPorts.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>

@@ -5,9 +5,9 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
-#include "model/EditorPorts.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

@@ -6,7 +6,7 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>

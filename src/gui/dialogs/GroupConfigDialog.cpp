@@ -3,8 +3,8 @@
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/ZButton.h"
-#include "model/ChannelEntry.h"
-#include "model/TrunelGroup.h"
+#include "model/module/ChannelEntry.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

@@ -13,7 +13,7 @@
 // no link. GUI thread only.
 
 #include "gui/widgets/ModalDialog.h"
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 
 #include <wx/timer.h>
 

@@ -3,9 +3,9 @@
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/ZButton.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelSerial.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/module/TrunelSerial.h"
 
 #include <wx/listctrl.h>
 #include <wx/panel.h>

@@ -11,7 +11,7 @@
 // changing nothing. GUI thread only.
 
 #include "gui/widgets/ModalDialog.h"
-#include "model/ParameterSource.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <cstdint>
 #include <string>

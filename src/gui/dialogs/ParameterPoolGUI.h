@@ -14,7 +14,7 @@
 // another thread is handed to the GUI thread by unique id and parameter id.
 // GUI thread only.
 
-#include "model/ParameterServices.h"
+#include "model/parameters/ParameterServices.h"
 
 #include <wx/frame.h>
 #include <wx/treectrl.h>

@@ -6,7 +6,7 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZButton.h"
-#include "model/PolyphonicTrunel.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

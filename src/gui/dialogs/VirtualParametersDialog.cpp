@@ -8,11 +8,11 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZButton.h"
-#include "model/ParameterPool.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
-#include "model/TrunelSerial.h"
-#include "model/VirtualParameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/TrunelSerial.h"
+#include "model/parameters/VirtualParameter.h"
 
 #include <wx/choicdlg.h>
 #include <wx/listctrl.h>

@@ -5,8 +5,8 @@
 #include "gui/panels/PanelIds.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <wx/sizer.h>
 

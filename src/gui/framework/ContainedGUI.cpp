@@ -1,8 +1,8 @@
 #include "gui/framework/ContainedGUI.h"
 
-#include "model/Parameter.h"
-#include "model/ParameterSource.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 
 #include <wx/frame.h>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/TextConversions.h"
 #include "gui/framework/ParameterDialogs.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/ParameterSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <wx/window.h>
 

@@ -11,10 +11,10 @@
 #include "foundation/NamedObject.h"
 #include "gui/framework/ControlListener.h"
 #include "gui/framework/TrunelGUI.h"
-#include "model/EditorHost.h"
-#include "model/MIDIParamsSource.h"
-#include "model/ParameterUpdateCallback.h"
-#include "model/SyncSourceManager.h"
+#include "model/editors/EditorHost.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/ParameterUpdateCallback.h"
+#include "model/sync/SyncSourceManager.h"
 
 #include <wx/frame.h>
 

@@ -9,8 +9,8 @@
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
-#include "model/ParameterSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
 #include "platform/dialogs/FileDialogHost.h"
 #include "platform/paths/XdgPaths.h"
 

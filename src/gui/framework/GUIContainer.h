@@ -13,8 +13,8 @@
 // except markParameterChanged.
 
 #include "gui/framework/EditorFrameBase.h"
-#include "model/EditorHost.h"
-#include "model/ParameterChangeMarks.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/ParameterChangeMarks.h"
 
 #include <memory>
 #include <set>

@@ -4,7 +4,7 @@
 // answers unless another is installed. GUI thread only; every dialog is
 // modal and without parent.
 
-#include "model/ParameterSource.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <string>
 #include <vector>

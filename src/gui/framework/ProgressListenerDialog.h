@@ -1,11 +1,11 @@
 #pragma once
 // The toolkit's progress dialog with an abort button and auto-hide (both
 // or-ed into every style), and the application's progress window service
-// (model/ProgressWindowService.h) built on it: each window is one dialog
+// (model/services/ProgressWindowService.h) built on it: each window is one dialog
 // without parent, modal to the application, whose update answers false once
 // the abort button was pressed. GUI thread.
 
-#include "model/ProgressWindowService.h"
+#include "model/services/ProgressWindowService.h"
 
 #include <wx/progdlg.h>
 

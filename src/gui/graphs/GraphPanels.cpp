@@ -3,7 +3,7 @@
 #include "gui/graphs/GraphGUI.h"
 #include "gui/graphs/GraphGUI2.h"
 #include "gui/graphs/MIDIGraphGUI.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <initializer_list>
 

@@ -5,8 +5,8 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZButton.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <wx/dcclient.h>
 #include <wx/frame.h>

@@ -1,7 +1,7 @@
 #include "gui/panels/DropDownSync.h"
 
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <set>

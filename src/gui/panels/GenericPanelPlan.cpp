@@ -1,8 +1,8 @@
 #include "gui/panels/GenericPanelPlan.h"
 
 #include "foundation/TextConversions.h"
-#include "model/Parameter.h"
-#include "model/ParameterSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "foundation/PeakMeterState.h"
 #include "gui/framework/TrunelGUI.h"
-#include "model/LevelMeterSource.h"
+#include "model/editors/LevelMeterSource.h"
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>

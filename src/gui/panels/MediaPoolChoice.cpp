@@ -5,8 +5,8 @@
 #include "gui/framework/ContainedGUI.h"
 #include "gui/panels/DropDownSync.h"
 #include "media/MediaFile.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

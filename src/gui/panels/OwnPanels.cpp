@@ -10,8 +10,8 @@
 #include "gui/panels/players/PlayerPanels.h"
 #include "gui/timeline/WaveViewContained.h"
 #include "media/WaveViewSource.h"
-#include "model/LevelMeterSource.h"
-#include "model/Trunel.h"
+#include "model/editors/LevelMeterSource.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

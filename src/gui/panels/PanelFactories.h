@@ -8,7 +8,7 @@
 // (envelope/), makeStepSequencerPanel (stepseq/), makeParticlePanel
 // (particles/). GUI thread.
 
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 
 namespace zentor
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/string.h>
 

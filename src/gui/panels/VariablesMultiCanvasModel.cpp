@@ -1,8 +1,8 @@
 #include "gui/panels/VariablesMultiCanvasModel.h"
 
 #include "foundation/TextConversions.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <algorithm>
 #include <cfloat>

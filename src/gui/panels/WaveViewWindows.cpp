@@ -1,7 +1,7 @@
 #include "gui/panels/WaveViewWindows.h"
 
 #include "media/AudioDataProvider.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/seams/Seam.h"
 
 namespace zentor

@@ -1,7 +1,7 @@
 #include "gui/particles/ParticleSimulation.h"
 
 #include "foundation/Random.h"
-#include "model/ParticleHitTarget.h"
+#include "model/editors/ParticleHitTarget.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "foundation/TrackballMath.h"
 #include "gui/particles/ParticleScene.h"
-#include "model/Parameter.h"
-#include "model/ParticleHitTarget.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/editors/ParticleHitTarget.h"
+#include "model/module/Trunel.h"
 
 #include <wx/dcclient.h>
 

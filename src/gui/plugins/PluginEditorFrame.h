@@ -12,8 +12,8 @@
 // thread otherwise.
 
 #include "gui/framework/EditorFrameBase.h"
-#include "model/Geometry.h"
-#include "model/ParameterChangeMarks.h"
+#include "model/module/Geometry.h"
+#include "model/parameters/ParameterChangeMarks.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "gui/stepseq/NoteGridRules.h"
 
-#include "model/StepSequencerPort.h"
+#include "model/editors/StepSequencerPort.h"
 
 #include <cmath>
 #include <cstdio>

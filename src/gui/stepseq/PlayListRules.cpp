@@ -2,7 +2,7 @@
 
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/StepSequencerPort.h"
+#include "model/editors/StepSequencerPort.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "gui/stepseq/StepSequencerPanel.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
-#include "model/StepSequencerPort.h"
+#include "model/editors/StepSequencerPort.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>

@@ -6,7 +6,7 @@
 
 #include "foundation/IdleListeners.h"
 #include "gui/stepseq/NoteGridRules.h"
-#include "model/IdleSubscription.h"
+#include "model/editors/IdleSubscription.h"
 
 #include <wx/bitmap.h>
 #include <wx/scrolwin.h>

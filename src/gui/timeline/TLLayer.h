@@ -6,7 +6,7 @@
 // scrolling. The base does nothing; a layer overrides what it needs.
 // GUI thread only.
 
-#include "model/CurveDB.h"
+#include "model/editors/CurveDB.h"
 
 #include <cstdint>
 

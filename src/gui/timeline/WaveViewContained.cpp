@@ -11,8 +11,8 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToolBar.h"
-#include "model/Parameter.h"
-#include "model/ParameterSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <wx/sizer.h>
 #include <wx/textentry.h>

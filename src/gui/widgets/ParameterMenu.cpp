@@ -3,7 +3,7 @@
 #include "foundation/Translation.h"
 #include "gui/framework/ControlListener.h"
 #include "gui/framework/ModalLoops.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <wx/menu.h>
 #include <wx/window.h>

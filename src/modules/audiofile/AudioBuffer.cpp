@@ -8,7 +8,7 @@
 #include "media/AudioFile.h"
 #include "media/StreamedAudioFileWrite.h"
 #include "media/Streamer.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/BufferStorage.h"
 
 #include <algorithm>

@@ -15,8 +15,8 @@
 // when allocated (at init and DSP changes, with processing stopped).
 
 #include "foundation/IdleListeners.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

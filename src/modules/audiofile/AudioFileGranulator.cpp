@@ -5,7 +5,7 @@
 #include "foundation/AlignedMemory.h"
 #include "foundation/Random.h"
 #include "media/ZxAudioFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>

@@ -23,8 +23,8 @@
 
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
 #include <atomic>

@@ -9,8 +9,8 @@
 #include "foundation/TimePosition.h"
 #include "foundation/Translation.h"
 #include "media/ZxAudioFile.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
 #include "modules/audiofile/SampleInterpolation.h"
 

@@ -27,8 +27,8 @@
 #include "media/AudioDataProvider.h"
 #include "media/AudioRegionStreamer.h"
 #include "media/MediaPool.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/TriggerSample.h"
 #include "media/ZxAudioFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
 #include "modules/audiofile/SampleInterpolation.h"
 

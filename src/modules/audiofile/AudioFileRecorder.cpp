@@ -15,7 +15,7 @@
 #include "media/KormFactory.h"
 #include "media/StreamedAudioFileWrite.h"
 #include "media/Streamer.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/TakeNames.h"
 
 #include <sndfile.h>

@@ -9,9 +9,9 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/SenderPaths.h"
 #include "media/Streamer.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/ProgressWindowService.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/services/ProgressWindowService.h"
 
 #include <sys/stat.h>
 

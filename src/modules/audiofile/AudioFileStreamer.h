@@ -16,7 +16,7 @@
 #include "foundation/Mutex.h"
 #include "media/AudioFileStreamerBase.h"
 #include "media/StreamedAudioFileRead.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/SampleInterpolation.h"
 
 #include <algorithm>

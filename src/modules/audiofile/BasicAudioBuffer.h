@@ -13,8 +13,8 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/audiofile/BufferStorage.h"
 
 #include <atomic>

@@ -12,8 +12,8 @@
 #include "foundation/TriggerSample.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/TakeNames.h"
 #include "modules/audiofile/SampleInterpolation.h"
 

@@ -3,7 +3,7 @@
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <thread>
 

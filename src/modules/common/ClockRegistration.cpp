@@ -3,7 +3,7 @@
 #include "engine_records/Clock.h"
 #include "engine_records/DSPInfo.h"
 #include "engine_records/TrunelContext.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

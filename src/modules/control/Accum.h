@@ -9,7 +9,7 @@
 // Threads: the operation and the loop flag are mirrored into atomic words by
 // the update of any thread; the accumulator belongs to the processing thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

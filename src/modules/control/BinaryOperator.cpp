@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/ChoiceTexts.h"
 #include "modules/control/IntegerConversion.h"
 

@@ -8,7 +8,7 @@
 // words), the processing thread reads them once per block or value; the
 // rename is posted to the GUI thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // across stop and start. It has no editor, no presets and no random
 // parameters. Processing thread only, after construction.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

@@ -2,7 +2,7 @@
 // Choice texts that are shown as they stand: the declarations pass choices
 // through the message catalog, so the texts are put back afterwards.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/ChoiceTexts.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // thread reads at its next block. Renames are posted to the GUI thread.
 
 #include "media/MediaPool.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
 #include "foundation/TextConversions.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/IntegerConversion.h"
 
 namespace zentor

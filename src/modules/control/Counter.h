@@ -8,7 +8,7 @@
 // to be brought within them (atomic words); the processing thread owns the
 // count and applies that request at its next block or value.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

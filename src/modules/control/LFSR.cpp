@@ -2,8 +2,8 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Translation.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/IntegerConversion.h"
 
 #include <cstdio>

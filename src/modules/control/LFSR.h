@@ -13,7 +13,7 @@
 // the outputs, so no sample sees half of a rebuild. The register, outputs,
 // period and counter belong to the processing thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -16,7 +16,7 @@
 // processing thread reads it once per block or value; the rename is posted
 // to the GUI thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,7 +6,7 @@
 //
 // Threads: as BinaryOperator.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "foundation/Constants.h"
 #include "foundation/LookupTables.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/IntegerConversion.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 // processing thread reads them once per block or value. The rename is
 // posted to the GUI thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -14,7 +14,7 @@
 // on the processing thread and owns every state; the buffers are made by
 // initialize, outside it.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 

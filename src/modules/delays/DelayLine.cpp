@@ -5,7 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Time.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/delays/DelayInterpolation.h"
 
 #include <algorithm>

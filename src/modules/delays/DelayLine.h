@@ -20,8 +20,8 @@
 // module is not processing.
 
 #include "foundation/IdleListeners.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/common/DelayRing.h"
 #include "modules/delays/DelayLock.h"
 

@@ -6,7 +6,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/common/DelayRing.h"
 #include "modules/delays/DelayInterpolation.h"
 

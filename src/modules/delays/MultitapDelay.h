@@ -20,8 +20,8 @@
 // thread and write single atomic words.
 
 #include "foundation/IdleListeners.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/delays/DelayLock.h"
 
 #include <atomic>

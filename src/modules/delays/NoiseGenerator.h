@@ -14,7 +14,7 @@
 // word; process and computeValues run on the processing thread,
 // which owns every other state.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -13,7 +13,7 @@
 // and read the words once per block. postDSPInfoChanged runs while the
 // module is not processing.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -15,7 +15,7 @@
 // writes the curve and cycle words and a restart request; process runs on
 // the processing thread, which owns the phase, the output and the state.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -10,7 +10,7 @@
 // writes the coefficient word; process and computeValues run on the
 // processing thread, which owns the value.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -11,7 +11,7 @@
 // processing thread, which owns the level; postDSPInfoChanged and stop run
 // while the module is not processing.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -6,8 +6,8 @@
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "foundation/TriggerSample.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <chrono>
 #include <cmath>

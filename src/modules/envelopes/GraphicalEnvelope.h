@@ -18,9 +18,9 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
-#include "model/CurveDB.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/CurveDB.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <string>

@@ -10,7 +10,7 @@
 // asks for the state to be cleared, atomic words read at the start of each
 // block or value; the state belongs to the processing thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

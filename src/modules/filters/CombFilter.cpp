@@ -3,7 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/common/NyquistRange.h"
 #include "modules/filters/Filters.h"
 

@@ -20,7 +20,7 @@
 // module is not processing.
 
 #include "foundation/IdleListeners.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/DelayRingExchange.h"
 
 #include <atomic>

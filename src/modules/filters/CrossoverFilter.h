@@ -9,7 +9,7 @@
 // atomic word; the state belongs to the processing thread. initialize and
 // stop run while the module is not processing.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -5,7 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/filters/Filters.h"
 
 #include <algorithm>

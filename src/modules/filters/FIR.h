@@ -12,7 +12,7 @@
 // process touches no array and gives silence and latency 0.
 
 #include "foundation/Mutex.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,8 +3,8 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "media/ZxAudioFile.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
 #include "modules/filters/Filters.h"
 

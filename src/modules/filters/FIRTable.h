@@ -12,7 +12,7 @@
 // floats and one atomic length); the media pool calls on the GUI thread.
 
 #include "media/MediaPool.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <string>

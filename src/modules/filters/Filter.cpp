@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/common/NyquistRange.h"
 #include "modules/filters/Filters.h"
 

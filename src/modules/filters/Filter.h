@@ -14,7 +14,7 @@
 // and computeValues read at the start of each block or value. Coefficients
 // and history belong to the processing thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -10,7 +10,7 @@
 // parameterUpdate on any thread as one published set; everything else
 // belongs to the processing thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

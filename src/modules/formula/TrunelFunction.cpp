@@ -5,7 +5,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cstdio>

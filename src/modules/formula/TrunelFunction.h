@@ -23,9 +23,9 @@
 // (stop clears it while processing is stopped).
 
 #include "foundation/IdleListeners.h"
-#include "model/HandedText.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/module/HandedText.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/formula/FormulaCompileWorker.h"
 #include "platform/formula/FormulaCompiler.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/ScopedLock.h"
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 // only tries (when it is busy the block is silent and the keys wait).
 
 #include "foundation/Mutex.h"
-#include "model/EditorPorts.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/module/Trunel.h"
 
 #include <array>
 #include <cstdint>

@@ -17,7 +17,7 @@
 // the fade on only when nobody changed the word meanwhile, so a switch takes
 // effect at the next block whole. Written flags and buffers are process's.
 
-#include "model/ParallelRunner.h"
+#include "model/module/ParallelRunner.h"
 #include "modules/matrix/Matrix2.h"
 
 #include <atomic>

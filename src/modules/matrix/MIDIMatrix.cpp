@@ -1,8 +1,8 @@
 #include "modules/matrix/MIDIMatrix.h"
 
 #include "foundation/MIDIEvent.h"
-#include "model/MIDINoteMonitor.h"
-#include "model/Parameter.h"
+#include "model/midi/MIDINoteMonitor.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -22,7 +22,7 @@
 // next blocks while the crosspoint stays off; one that goes on again first
 // keeps its notes, whose note-offs now pass it.
 
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDIEventBuffer.h"
 #include "modules/matrix/Matrix2.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <climits>
 #include <cstdio>

@@ -15,8 +15,8 @@
 // Names, custom data and port names are touched on the GUI thread only; the
 // OSC thread only posts commands.
 
-#include "model/EditorPorts.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
 namespace zentor

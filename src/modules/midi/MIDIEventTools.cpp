@@ -1,7 +1,7 @@
 #include "modules/midi/MIDIEventTools.h"
 
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 namespace zentor::midievents
 {

@@ -5,7 +5,7 @@
 
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDIEventBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

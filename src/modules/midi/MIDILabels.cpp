@@ -1,7 +1,7 @@
 #include "modules/midi/MIDILabels.h"
 
 #include "foundation/LookupTables.h"
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include "foundation/TimePosition.h"
 #include "media/MIDIFileWriter.h"
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/TakeNames.h"
 
 #include <sys/stat.h>

@@ -20,8 +20,8 @@
 
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/midibuffers/HeldNotes.h"
 #include "modules/midibuffers/TimedEventList.h"
 

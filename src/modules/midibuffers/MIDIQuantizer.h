@@ -13,7 +13,7 @@
 // thread; beyond its room they are dropped and counted, and the idle call
 // logs the count.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/midibuffers/DropReport.h"
 #include "modules/midibuffers/TimedEventList.h"
 

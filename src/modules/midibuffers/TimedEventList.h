@@ -5,7 +5,7 @@
 // counts it. The room is set, or grown, outside the processing thread.
 
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDIEventBuffer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -10,7 +10,7 @@
 #include "foundation/BlockGate.h"
 #include "foundation/MIDIEvent.h"
 #include "media/MIDIFile.h"
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDIEventBuffer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "media/MIDIFile.h"
-#include "model/Parameter.h"
-#include "model/SyncSourceManager.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
 #include "modules/MediaPoolShortcut.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
 

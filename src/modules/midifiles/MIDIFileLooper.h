@@ -18,10 +18,10 @@
 #include "foundation/IdleListeners.h"
 #include "foundation/MIDIEvent.h"
 #include "media/MediaPool.h"
-#include "model/IdleSubscription.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/MIDINoteMonitor.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/midi/MIDINoteMonitor.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

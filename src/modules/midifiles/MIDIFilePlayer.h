@@ -35,9 +35,9 @@
 #include "foundation/Mutex.h"
 #include "media/MIDIFilePlayerBase.h"
 #include "media/MediaPool.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/MIDINoteMonitor.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/midi/MIDINoteMonitor.h"
+#include "model/module/Trunel.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
 
 #include <atomic>

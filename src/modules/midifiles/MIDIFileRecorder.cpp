@@ -7,7 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/MusicalPosition.h"
 #include "foundation/ScopedLock.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/TakeNames.h"
 #include "modules/midifiles/MIDIFileBlocks.h"
 

@@ -9,7 +9,7 @@
 // publishes the target gains or the curve; process runs on the processing
 // thread, which prepares and runs the ramps.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/mixers/MixerRamps.h"
 
 #include <atomic>

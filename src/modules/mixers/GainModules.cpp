@@ -4,7 +4,7 @@
 #include "foundation/Constants.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "modules/mixers/MatrixMixer.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/mixers/MixerRamps.h"
 
 #include <cmath>

@@ -10,8 +10,8 @@
 // on the processing thread, which owns the gains, steps and countdowns and
 // prepares each ramp.
 
-#include "model/EditorPorts.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <memory>

@@ -3,8 +3,8 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/mixers/MixerRamps.h"
 
 #include <cmath>

@@ -17,8 +17,8 @@
 // thread; OSC renames are posted to it as module commands.
 
 #include "foundation/PeakMeterState.h"
-#include "model/StripMixerModule.h"
-#include "model/Trunel.h"
+#include "model/editors/StripMixerModule.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "modules/monitors/AudioLevelMeter.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 // atomics and its new-reading flag hands each block's reading over once.
 
 #include "foundation/PeakMeterState.h"
-#include "model/LevelMeterSource.h"
-#include "model/Trunel.h"
+#include "model/editors/LevelMeterSource.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <memory>

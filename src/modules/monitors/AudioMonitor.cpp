@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "engine_records/TrunelContext.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <cinttypes>
 #include <cstdio>

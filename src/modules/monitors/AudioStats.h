@@ -10,7 +10,7 @@
 // when processing starts.
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <cstdint>

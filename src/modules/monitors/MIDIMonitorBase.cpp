@@ -2,8 +2,8 @@
 
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <cstring>
 

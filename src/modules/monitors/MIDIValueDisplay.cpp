@@ -1,7 +1,7 @@
 #include "modules/monitors/MIDIValueDisplay.h"
 
 #include "engine_records/InstanceEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/monitors/MIDIEventText.h"
 
 #include <cstdio>

@@ -10,7 +10,7 @@
 // through applyName. parameterUpdate runs on the thread that set the switch.
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <atomic>

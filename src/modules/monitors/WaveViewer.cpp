@@ -5,8 +5,8 @@
 #include "foundation/AlignedMemory.h"
 #include "foundation/Time.h"
 #include "foundation/TriggerSample.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cmath>

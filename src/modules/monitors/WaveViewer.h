@@ -20,8 +20,8 @@
 #include "foundation/Mutex.h"
 #include "media/AudioDataProvider.h"
 #include "media/WaveViewSource.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

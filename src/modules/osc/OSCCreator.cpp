@@ -5,7 +5,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/osc/OSCFormats.h"
 #include "modules/osc/OSCSlots.h"
 

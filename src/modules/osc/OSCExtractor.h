@@ -15,7 +15,7 @@
 // update); the address compared and the conversion settings are handed to
 // the receiving thread as one published copy.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/osc/DropCounter.h"
 #include "modules/osc/OSCSlots.h"
 #include "modules/osc/PublishedCopy.h"

@@ -1,7 +1,7 @@
 #include "modules/osc/OSCMIDI.h"
 
 #include "foundation/ScopedLock.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/clock/PlatformClock.h"
 
 #include <algorithm>

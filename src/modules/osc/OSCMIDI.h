@@ -13,9 +13,9 @@
 
 #include "engine_records/ClockListener.h"
 #include "foundation/Mutex.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/OSCModuleServices.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/services/OSCModuleServices.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 #include "modules/osc/DropCounter.h"
 

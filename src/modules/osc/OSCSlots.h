@@ -3,7 +3,7 @@
 // of a variant, the handling of "address_set" and the conversion slots of
 // their second forms. Any thread.
 
-#include "model/OSCCallback.h"
+#include "model/services/OSCCallback.h"
 #include "modules/osc/OSCFormats.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // No parameters and no editor window. process and computeValues run on the
 // processing thread, which owns the phase.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

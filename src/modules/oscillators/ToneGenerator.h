@@ -13,7 +13,7 @@
 // thread; initialize and stop run while the module is not processing.
 
 #include "foundation/LookupTables.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -3,7 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/AlignedMemory.h"
 #include "foundation/Random.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cmath>

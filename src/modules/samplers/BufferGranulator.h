@@ -13,7 +13,7 @@
 // restarting the crossfade. The history and the tables are allocated only
 // in initialize and after a change of the DSP settings.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/MIDIEvent.h"
 #include "media/ZxAudioFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>

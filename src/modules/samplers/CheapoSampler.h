@@ -16,9 +16,9 @@
 
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
-#include "model/IdleSubscription.h"
-#include "model/MIDISlice.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/midi/MIDISlice.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

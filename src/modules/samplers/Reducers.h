@@ -7,7 +7,7 @@
 // Threads: parameterUpdate stores what process reads in atomics; process
 // runs on the processing thread.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

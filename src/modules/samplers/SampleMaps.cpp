@@ -10,7 +10,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/Time.h"
 #include "foundation/TriggerSample.h"
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 #include "platform/paths/XdgPaths.h"
 
 #include <sys/stat.h>

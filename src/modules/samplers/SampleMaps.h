@@ -14,9 +14,9 @@
 // is 1.
 
 #include "foundation/Mutex.h"
-#include "model/EditorPorts.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 #include "modules/samplers/MapNodePool.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 // 2h points per input half (FFTReal, its buffers made in initialize).
 // process runs on the processing thread and neither allocates nor locks.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <memory>

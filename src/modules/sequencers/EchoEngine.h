@@ -18,7 +18,7 @@
 // (only making and destroying an engine take or give a room, under a lock,
 // on the thread that makes or destroys modules).
 
-#include "model/MIDINoteMonitor.h"
+#include "model/midi/MIDINoteMonitor.h"
 #include "modules/sequencers/EngineRooms.h"
 
 #include <cstddef>

@@ -6,7 +6,7 @@
 // and destroyed on the thread that makes or destroys modules, never on the
 // processing thread.
 
-#include "model/TrunelStorage.h"
+#include "model/module/TrunelStorage.h"
 
 #include <memory>
 #include <new>

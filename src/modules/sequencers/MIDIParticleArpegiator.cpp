@@ -1,7 +1,7 @@
 #include "modules/sequencers/MIDIParticleArpegiator.h"
 
 #include "foundation/MIDIEvent.h"
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 
 namespace zentor
 {

@@ -10,8 +10,8 @@
 // a flag that lets a block without hits skip the comparison; the values last
 // sent belong to the processing thread.
 
-#include "model/ParticleHitTarget.h"
-#include "model/Trunel.h"
+#include "model/editors/ParticleHitTarget.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include "engine_records/InstanceEvent.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/SyncSourceManager.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <algorithm>

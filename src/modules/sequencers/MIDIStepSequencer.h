@@ -25,8 +25,8 @@
 // module command and written on the GUI thread; its log lines are posted.
 
 #include "foundation/MIDIEvent.h"
-#include "model/StepSequencerPort.h"
-#include "model/Trunel.h"
+#include "model/editors/StepSequencerPort.h"
+#include "model/module/Trunel.h"
 #include "modules/sequencers/PassHandOver.h"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TextConversions.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -18,8 +18,8 @@
 // cell in an atomic and posts a module command once; the GUI thread then
 // switches the "Active Pos" parameters and fires them.
 
-#include "model/EditorPorts.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cmath>

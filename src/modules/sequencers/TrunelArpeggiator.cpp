@@ -4,7 +4,7 @@
 #include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // the changed ones to the engine at the start of its next block, so the
 // engine belongs to the processing thread alone.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/sequencers/ArpeggiatorEngine.h"
 #include "modules/sequencers/TempoFollower.h"
 

@@ -8,7 +8,7 @@
 // changes a parameter; process (processing thread) applies the changed ones
 // to the engine at the start of its next block.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/sequencers/EchoEngine.h"
 #include "modules/sequencers/TempoFollower.h"
 

@@ -13,8 +13,8 @@
 
 #include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
-#include "model/IdleSubscription.h"
-#include "model/Trunel.h"
+#include "model/editors/IdleSubscription.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 #include "modules/monitors/HandOver.h"
 

@@ -4,7 +4,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/Random.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralSupport.h"
 
 namespace zentor

@@ -13,7 +13,7 @@
 // operator the active one, which process reads once per block.
 
 #include "engine_records/FFTSyncListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

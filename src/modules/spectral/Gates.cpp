@@ -1,7 +1,7 @@
 #include "modules/spectral/Gates.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralSupport.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 // whichever thread set them; process reads them once per block (the
 // operator once per frame) and alone keeps the previous bounds.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

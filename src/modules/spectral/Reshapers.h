@@ -14,7 +14,7 @@
 // out the other settings into atomics, on whichever thread set them;
 // process reads them once per frame.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

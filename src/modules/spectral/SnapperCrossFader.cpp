@@ -3,7 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Constants.h"
 #include "foundation/LookupTables.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <cmath>
 

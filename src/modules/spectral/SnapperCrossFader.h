@@ -8,7 +8,7 @@
 // atomic, written on whichever thread set it and read by process once per
 // block.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -12,7 +12,7 @@
 // storage is made in initialize and postDSPInfoChanged, while the module
 // does not process.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "modules/spectral/SpectralFraming.h"
 
 #include "engine_records/FFTReal.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 namespace zentor
 {

@@ -10,7 +10,7 @@
 // processing.
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 #include "modules/spectral/SpectralSupport.h"
 

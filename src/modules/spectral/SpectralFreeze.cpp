@@ -7,7 +7,7 @@
 #include "foundation/Log.h"
 #include "foundation/ReplacingFile.h"
 #include "foundation/SenderPaths.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/TakeNames.h"
 #include "modules/spectral/GateScan.h"
 

@@ -13,7 +13,7 @@
 // reads one whole capture while the next is taken. The switches are
 // mirrored into atomics on whichever thread set them.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
 
 #include <atomic>

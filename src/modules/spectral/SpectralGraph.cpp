@@ -5,7 +5,7 @@
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "media/PVOCFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>

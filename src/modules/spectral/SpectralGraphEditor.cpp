@@ -1,7 +1,7 @@
 #include "modules/spectral/SpectralGraphEditor.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 
 #include <algorithm>
 

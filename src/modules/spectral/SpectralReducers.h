@@ -10,7 +10,7 @@
 // reads them once per block. Work lists and memories are made in
 // initialize and postDSPInfoChanged.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/spectral/SpectralSupport.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 // are mirrored into atomics on whichever thread changed them.
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 #include "modules/spectral/SpectralSupport.h"
 

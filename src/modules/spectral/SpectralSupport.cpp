@@ -2,7 +2,7 @@
 
 #include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
-#include "model/TrunelStorage.h"
+#include "model/module/TrunelStorage.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,8 +5,8 @@
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cmath>

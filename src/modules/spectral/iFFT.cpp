@@ -2,7 +2,7 @@
 
 #include "engine_records/FFTReal.h"
 #include "foundation/Constants.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cmath>

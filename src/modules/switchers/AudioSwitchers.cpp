@@ -3,7 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -18,9 +18,9 @@
 // Threads: everything belongs to process; the trackers and the switch list
 // are sized on the GUI thread (construction, initialize, postDSPInfoChanged).
 
-#include "model/MIDINoteMonitor.h"
-#include "model/MIDISlice.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDINoteMonitor.h"
+#include "model/midi/MIDISlice.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <memory>

@@ -23,7 +23,7 @@
 // made by process, or a catch-up after skipped cycles, is published on the
 // GUI thread through a posted module command.
 
-#include "model/MIDINoteMonitor.h"
+#include "model/midi/MIDINoteMonitor.h"
 #include "modules/switchers/SwitcherBase.h"
 
 #include <atomic>

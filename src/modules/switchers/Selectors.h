@@ -13,7 +13,7 @@
 // Threads: "Interpolation" is one atomic word set by its update on the
 // parameter's thread; everything else belongs to process.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "modules/switchers/SwitcherBase.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 

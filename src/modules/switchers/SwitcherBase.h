@@ -6,7 +6,7 @@
 // made by process is published on the GUI thread through a posted module
 // command, since publishing allocates and calls into linked modules.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -17,7 +17,7 @@
 // command; the GUI thread writes and fires the parameter.
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

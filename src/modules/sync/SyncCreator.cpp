@@ -4,8 +4,8 @@
 #include "engine_records/DSPInfo.h"
 #include "engine_records/TrunelContext.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
-#include "model/SyncSourceManager.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
 #include "modules/sync/Sync.h"
 
 #include <cmath>

@@ -15,7 +15,7 @@
 
 #include "engine_records/ClockListener.h"
 #include "foundation/MusicalPosition.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // Threads: process runs on the processing thread; the default samples per
 // quarter note is set on the GUI thread when the DSP settings change.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

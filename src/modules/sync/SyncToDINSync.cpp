@@ -1,7 +1,7 @@
 #include "modules/sync/SyncToDINSync.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/sync/Sync.h"
 
 #include <algorithm>

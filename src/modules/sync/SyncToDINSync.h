@@ -12,7 +12,7 @@
 // clamps it) reach their parameters through a posted module command, which
 // the GUI thread carries out.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

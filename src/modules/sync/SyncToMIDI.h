@@ -11,7 +11,7 @@
 // Threads: process runs on the processing thread and owns the state; the
 // option is an atomic that parameter updates write.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,9 +4,9 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/SyncSourceManager.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
 #include "modules/sync/Sync.h"
 
 #include <algorithm>

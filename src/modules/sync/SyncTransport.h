@@ -20,8 +20,8 @@
 // through a posted module command.
 
 #include "foundation/MusicalPosition.h"
-#include "model/TransportModule.h"
-#include "model/Trunel.h"
+#include "model/editors/TransportModule.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

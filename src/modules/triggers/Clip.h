@@ -7,7 +7,7 @@
 // Threads: a parameter update (any thread) writes the bounds, the processing thread reads
 // them once per block or value.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

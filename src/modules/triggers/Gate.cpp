@@ -1,7 +1,7 @@
 #include "modules/triggers/Gate.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // while off, from the next block or value on. parameterUpdate (any thread)
 // writes the level, the processing thread reads it.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -24,7 +24,7 @@
 // the GUI thread, read at the next evaluation.
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 // a reset through an atomic; the counts belong to the processing thread;
 // stop runs while processing is stopped.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

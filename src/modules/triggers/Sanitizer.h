@@ -2,7 +2,7 @@
 // Passes normal numbers of either sign and replaces everything else (zeros,
 // denormals, infinities, NaN) by +0.0. No parameters, no presets, no editor.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

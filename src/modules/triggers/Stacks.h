@@ -19,7 +19,7 @@
 // stack type is an atomic written by its parameter update.
 
 #include "foundation/MIDIEvent.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstddef>

@@ -12,7 +12,7 @@
 // run on the processing thread and set the button back from there.
 
 #include "engine_records/ClockListener.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/TriggerSample.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/triggers/SampleCounts.h"
 
 #include <algorithm>

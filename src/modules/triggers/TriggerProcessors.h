@@ -12,8 +12,8 @@
 // thread reads once per block; the sequencer's current step is read by the
 // GUI thread.
 
-#include "model/EditorPorts.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorPorts.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,7 +7,7 @@
 // or less gives nothing, and lowering it ends an open gate early. No
 // parameters, no editor, no value path.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 

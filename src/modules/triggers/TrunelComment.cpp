@@ -1,8 +1,8 @@
 #include "modules/triggers/TrunelComment.h"
 
 #include "foundation/TextConversions.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 namespace zentor
 {

@@ -5,8 +5,8 @@
 // Threads: the text is the GUI thread's (the panel and the patch writer
 // read it there); the OSC server thread hands a received text over.
 
-#include "model/HandedText.h"
-#include "model/Trunel.h"
+#include "model/module/HandedText.h"
+#include "model/module/Trunel.h"
 
 #include <string>
 

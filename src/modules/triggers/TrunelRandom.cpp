@@ -4,7 +4,7 @@
 #include "foundation/Random.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <cmath>
 

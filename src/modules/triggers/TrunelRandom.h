@@ -14,7 +14,7 @@
 // belongs to the processing thread (stop resets it while processing is
 // stopped).
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

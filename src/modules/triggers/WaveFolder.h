@@ -9,7 +9,7 @@
 // Threads: a parameter update (any thread) writes the rescale flag, the processing thread
 // reads it once per block.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
 #include "modules/triggers/XY.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 

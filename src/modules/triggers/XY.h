@@ -6,7 +6,7 @@
 // Threads: parameterUpdate (any thread) writes the two values, the
 // processing thread reads them once per block.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

@@ -22,7 +22,7 @@
 // pool calls on the GUI thread.
 
 #include "media/MediaPool.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

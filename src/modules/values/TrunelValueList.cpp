@@ -3,7 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cstdlib>

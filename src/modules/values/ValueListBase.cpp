@@ -1,7 +1,7 @@
 #include "modules/values/ValueListBase.h"
 
 #include "foundation/ScopedLock.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/values/ValueListText.h"
 
 #include <utility>

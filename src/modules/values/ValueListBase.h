@@ -11,8 +11,8 @@
 // the previous outputs, so processing never waits.
 
 #include "foundation/Mutex.h"
-#include "model/HandedText.h"
-#include "model/Trunel.h"
+#include "model/module/HandedText.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,7 +6,7 @@
 // Threads: parameterUpdate stores the value on the thread that changed it;
 // process and computeValues read it as one atomic word from the next block on.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

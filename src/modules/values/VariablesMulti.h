@@ -6,7 +6,7 @@
 // Threads: parameterUpdate stores a value on the thread that changed it;
 // process reads the values as atomic words from the next block on.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -7,9 +7,9 @@
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/SyncSourceManager.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/sync/SyncSourceManager.h"
 #include "platform/library/VSTDLLCache.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Translation.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "plugins/vst2/TrunelVST.h"
 
 #include <cinttypes>

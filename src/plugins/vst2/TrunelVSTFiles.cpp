@@ -6,8 +6,8 @@
 #include "foundation/Log.h"
 #include "foundation/SenderPaths.h"
 #include "foundation/TextConversions.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFxBank.h"
 

@@ -6,9 +6,9 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 #include "platform/threads/PlatformThread.h"
 #include "plugins/vst2/TrunelVST.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Log.h"
 #include "foundation/Time.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "plugins/PluginStateBlock.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTFxBank.h"

@@ -4,7 +4,7 @@
 // and from then on drives it through VSTEditorWindow; the default opens
 // none. Tests install a recording double. GUI thread.
 
-#include "model/Geometry.h"
+#include "model/module/Geometry.h"
 
 #include <cstdint>
 #include <string>

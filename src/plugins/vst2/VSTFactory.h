@@ -21,7 +21,7 @@
 
 #include "factory/TrunelFactory.h"
 #include "factory/TypeAlias.h"
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 #include "plugins/PluginFactorySetup.h"
 #include "plugins/PluginScan.h"
 #include "plugins/vst2/VSTCacheEntry.h"

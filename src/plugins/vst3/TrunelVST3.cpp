@@ -2,7 +2,7 @@
 
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/RenderingContextRelease.h"
 #include "platform/library/VST3DLLCache.h"

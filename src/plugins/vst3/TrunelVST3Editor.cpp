@@ -6,7 +6,7 @@
 // module goes on processing. GUI thread.
 
 #include "foundation/Log.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/VST3DLLCache.h"
 #include "platform/seams/Seam.h"

@@ -9,7 +9,7 @@
 #include "engine_records/TrunelContext.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/guard/FaultGuard.h"
 #include "platform/library/SharedLibrary.h"
 #include "platform/library/VST3DLLCache.h"

@@ -4,7 +4,7 @@
 // plug-in's preset folders) that "Preset Number" offers. GUI thread.
 
 #include "foundation/Log.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/TrunelVST3Text.h"
 

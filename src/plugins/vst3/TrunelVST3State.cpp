@@ -9,7 +9,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Log.h"
 #include "foundation/ReplacingFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "plugins/PluginStateBlock.h"
 #include "plugins/vst3/VST3PresetFile.h"
 #include "plugins/vst3/VST3Streams.h"

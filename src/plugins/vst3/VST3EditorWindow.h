@@ -6,7 +6,7 @@
 // TrunelVST3::editorClosed while it is destroyed. Tests attach a recording
 // double. GUI thread.
 
-#include "model/Geometry.h"
+#include "model/module/Geometry.h"
 
 #include <cstdint>
 #include <string>

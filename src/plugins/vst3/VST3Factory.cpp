@@ -6,7 +6,7 @@
 
 #include "factory/InstanceNaming.h"
 #include "foundation/Log.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "platform/process/ChildRunner.h"
 #include "plugins/PluginLibraryFile.h"
 #include "plugins/vst3/VST3Bundles.h"

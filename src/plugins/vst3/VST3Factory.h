@@ -19,7 +19,7 @@
 // Everything runs on the GUI thread; no lock.
 
 #include "factory/TrunelFactory.h"
-#include "model/TrunelDescription.h"
+#include "model/module/TrunelDescription.h"
 #include "plugins/PluginFactorySetup.h"
 #include "plugins/PluginScan.h"
 #include "plugins/vst3/VST3ClassRecord.h"

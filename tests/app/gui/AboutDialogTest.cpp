@@ -3,7 +3,7 @@
 
 #include "canvas/SkinFixture.h"
 
-#include "app/AboutDialog.h"
+#include "app/mainwindow/AboutDialog.h"
 #include "support/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The key table: its 37 entries, and keys typed under the X server reaching
 // a frame as the commands of the table.
 
-#include "app/CommandManager.h"
-#include "app/MainCommands.h"
+#include "app/mainwindow/CommandManager.h"
+#include "app/mainwindow/MainCommands.h"
 #include "support/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include "MainWindowFixture.h"
 
-#include "app/MainCommands.h"
+#include "app/mainwindow/MainCommands.h"
 #include "canvas/PatchWindow.h"
 #include "engine/DeviceManager.h"
 #include "foundation/FileUtilities.h"
@@ -11,7 +11,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
 #include "gui/widgets/ZToggleButton.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

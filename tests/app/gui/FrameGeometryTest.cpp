@@ -1,4 +1,4 @@
-#include "app/ApplicationServices.h"
+#include "app/startup/ApplicationServices.h"
 #include "foundation/Prefs.h"
 #include "support/TempSettings.h"
 #include "support/gui/FakeDisplayLayout.h"

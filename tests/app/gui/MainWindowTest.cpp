@@ -3,9 +3,9 @@
 
 #include "MainWindowFixture.h"
 
-#include "app/MainCommands.h"
-#include "app/MainWindow.h"
-#include "app/ModulePalette.h"
+#include "app/mainwindow/MainCommands.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "canvas/PatchWindow.h"
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZToolBar.h"

@@ -4,13 +4,13 @@
 
 #include "../DocumentFixture.h"
 
-#include "app/MonitorGUI.h"
+#include "app/windows/MonitorGUI.h"
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"
 #include "gui/panels/LevelMeterPanel.h"
 #include "gui/widgets/LED2.h"
-#include "model/LevelMeterSource.h"
-#include "model/TrunelGroup.h"
+#include "model/editors/LevelMeterSource.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // client's or the monitor's changes any more. The server window's tree as
 // the server's notifications shape it.
 
-#include "app/OSCWindows.h"
-#include "app/OSCClientGUI.h"
-#include "app/OSCGUI.h"
-#include "app/OSCMonitorGUI.h"
+#include "app/windows/OSCWindows.h"
+#include "app/windows/OSCClientGUI.h"
+#include "app/windows/OSCGUI.h"
+#include "app/windows/OSCMonitorGUI.h"
 #include "foundation/Prefs.h"
 #include "foundation/Singleton.h"
 #include "osc/OSCClient.h"

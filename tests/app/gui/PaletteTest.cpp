@@ -4,10 +4,10 @@
 
 #include "../DocumentFixture.h"
 
-#include "app/ModulePalette.h"
+#include "app/mainwindow/ModulePalette.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The sleep watch on a private message bus of its own: PrepareForSleep sent
 // with gdbus reaches the target as suspend and resume.
 
-#include "app/SystemMessages.h"
+#include "app/startup/SystemMessages.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiHarness.h"

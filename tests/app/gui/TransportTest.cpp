@@ -3,13 +3,13 @@
 
 #include "MainWindowFixture.h"
 
-#include "app/MainCommands.h"
+#include "app/mainwindow/MainCommands.h"
 #include "engine/DeviceManager.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/HandOffFile.h"
 #include "foundation/Singleton.h"
 #include "gui/widgets/ZToggleButton.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/TestModules.h"
 
 #include <gtest/gtest.h>

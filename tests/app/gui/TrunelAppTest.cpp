@@ -2,8 +2,8 @@
 // with recording doubles of the services still to come: the order of the
 // log lines, the values the steps hand on, and the starts that end early.
 
-#include "app/TrunelApp.h"
-#include "app/MainWindow.h"
+#include "app/startup/TrunelApp.h"
+#include "app/mainwindow/MainWindow.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "engine/DeviceManager.h"
 #include "engine/TrunelInstance.h"

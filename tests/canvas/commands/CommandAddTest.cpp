@@ -5,8 +5,8 @@
 #include "engine/DeviceManager.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 #include "support/FakeEditorHost.h"
 #include "support/FakePresetFileService.h"
 

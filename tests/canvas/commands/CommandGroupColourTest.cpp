@@ -3,9 +3,9 @@
 #include "canvas/commands/ChangeGroupCommand.h"
 #include "canvas/commands/ColourCommands.h"
 #include "canvas/commands/EditPolyphonyCommand.h"
-#include "model/PolyphonicTrunel.h"
-#include "model/SyncSourceManager.h"
-#include "model/VoiceCloner.h"
+#include "model/polyphony/PolyphonicTrunel.h"
+#include "model/sync/SyncSourceManager.h"
+#include "model/polyphony/VoiceCloner.h"
 #include "serialization/VoiceDocumentCloner.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "canvas/commands/LoginName.h"
 #include "canvas/commands/MergeGroupCommand.h"
 #include "canvas/commands/SelectionDocument.h"
-#include "model/ChannelEntry.h"
+#include "model/module/ChannelEntry.h"
 
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <gtest/gtest.h>
 

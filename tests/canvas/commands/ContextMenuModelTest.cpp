@@ -12,9 +12,9 @@
 #include "canvas/menus/PatchMenus.h"
 #include "canvas/menus/TypeMenus.h"
 #include "engine_records/DSPInfo.h"
-#include "model/DSPAdapter.h"
-#include "model/SyncSource.h"
-#include "model/SyncSourceManager.h"
+#include "model/polyphony/DSPAdapter.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // and a group catalog that records the files it took.
 
 #include "canvas/menus/MenuServices.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
-#include "model/TrunelGroup.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
+#include "model/groups/TrunelGroup.h"
 
 #include <string>
 #include <vector>

@@ -4,9 +4,9 @@
 // feedback devices, a type whose making throws, one whose initialisation
 // fails, and one that writes its releases and starts into a journal.
 
-#include "model/ControllerSourceModule.h"
-#include "model/MIDIFeedbackModule.h"
-#include "model/Trunel.h"
+#include "model/midi/ControllerSourceModule.h"
+#include "model/midi/MIDIFeedbackModule.h"
+#include "model/module/Trunel.h"
 
 #include <string>
 #include <vector>

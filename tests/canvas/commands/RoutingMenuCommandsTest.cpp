@@ -11,9 +11,9 @@
 #include "canvas/menus/PatchMenus.h"
 #include "engine/DSPWorkerThreadPool.h"
 #include "foundation/Singleton.h"
-#include "model/MIDIFeedbackModule.h"
-#include "model/SyncSource.h"
-#include "model/SyncSourceManager.h"
+#include "model/midi/MIDIFeedbackModule.h"
+#include "model/sync/SyncSource.h"
+#include "model/sync/SyncSourceManager.h"
 
 #include <gtest/gtest.h>
 

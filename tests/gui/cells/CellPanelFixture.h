@@ -7,7 +7,7 @@
 #include "gui/framework/ParameterDialogs.h"
 #include "gui/panels/PanelFactories.h"
 #include "gui/widgets/ZToolBar.h"
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 
 #include "gui/GuiFixtures.h"
 #include "support/gui/GuiHarness.h"

@@ -11,7 +11,7 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/ParameterPool.h"
 #include "modules/midi/control/MIDIControlValueList.h"
 #include "modules/midi/remap/MIDIRemapTables.h"
 #include "modules/samplers/SampleMaps.h"

@@ -5,7 +5,7 @@
 #include "gui/panels/DropDownSync.h"
 
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/TestModules.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "gui/stepseq/NoteGridRules.h"
 #include "gui/stepseq/PlayListRules.h"
-#include "model/StepSequencerPort.h"
-#include "model/Trunel.h"
+#include "model/editors/StepSequencerPort.h"
+#include "model/module/Trunel.h"
 
 #include "support/ModuleBench.h"
 

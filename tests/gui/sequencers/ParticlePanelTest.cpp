@@ -5,7 +5,7 @@
 #include "gui/particles/ParticleView.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Slider.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include "gui/cells/CellPanelFixture.h"
 #include "support/ModuleBench.h"

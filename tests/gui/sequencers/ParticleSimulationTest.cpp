@@ -2,7 +2,7 @@
 // draws, and a hit target that records what it is told.
 
 #include "gui/particles/ParticleSimulation.h"
-#include "model/ParticleHitTarget.h"
+#include "model/editors/ParticleHitTarget.h"
 
 #include <gtest/gtest.h>
 

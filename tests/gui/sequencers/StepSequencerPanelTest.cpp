@@ -11,7 +11,7 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/StepSequencerPort.h"
+#include "model/editors/StepSequencerPort.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include "gui/cells/CellPanelFixture.h"

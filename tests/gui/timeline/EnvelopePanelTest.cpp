@@ -10,9 +10,9 @@
 #include "gui/panels/PanelFactories.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 #include "modules/envelopes/GraphicalEnvelope.h"
 
 #include "CurveFakes.h"

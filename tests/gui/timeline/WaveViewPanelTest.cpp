@@ -16,9 +16,9 @@
 #include "gui/widgets/ZToolBar.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "modules/monitors/WaveViewer.h"
 

@@ -1,6 +1,6 @@
 // The basic RAM buffer: sizes, clears, gates and the reads through the module.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioBuffer.h"
 #include "modules/audiofile/BasicAudioBuffer.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"

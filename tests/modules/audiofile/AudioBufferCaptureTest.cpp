@@ -3,7 +3,7 @@
 #include "engine_records/InstanceEvent.h"
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioBuffer.h"
 #include "support/AttachSndfile.h"
 #include "support/LogCapture.h"

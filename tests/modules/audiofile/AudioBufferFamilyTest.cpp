@@ -1,6 +1,6 @@
 // The RAM buffer family's registry rows, declarations and patch storage.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioBuffer.h"
 #include "modules/audiofile/AudioBuffers.h"
 #include "modules/audiofile/BasicAudioBuffer.h"

@@ -1,6 +1,6 @@
 // The buffer with takes: loop playback, points, the Ex variant, extremes and the view's provider.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "support/ModuleBench.h"
 

@@ -5,7 +5,7 @@
 #include "foundation/Singleton.h"
 #include "media/KormFactory.h"
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "support/AttachSndfile.h"
 #include "support/FileSizeLimit.h"

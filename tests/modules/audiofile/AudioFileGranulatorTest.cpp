@@ -7,7 +7,7 @@
 
 #include "AudioFilePlayerFixtures.h"
 #include "foundation/Random.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

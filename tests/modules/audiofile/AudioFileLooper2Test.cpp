@@ -8,7 +8,7 @@
 
 #include "AudioFilePlayerFixtures.h"
 #include "foundation/TimePosition.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"

@@ -6,7 +6,7 @@
 
 #include "AudioFilePlayerFixtures.h"
 #include "foundation/TimePosition.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

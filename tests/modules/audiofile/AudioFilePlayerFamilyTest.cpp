@@ -1,6 +1,6 @@
 // The media-pool players' registry rows, and what each type declares.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioFilePlayers.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -7,7 +7,7 @@
 #include "modules/audiofile/AudioFilePlayer.h"
 
 #include "AudioFilePlayerFixtures.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/MediaPoolFileChoice.h"
 #include "support/ModuleBench.h"
 

@@ -4,7 +4,7 @@
 // the counter's bounds, reset and OSC methods.
 
 #include "ControlPaths.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/Accum.h"
 #include "modules/control/Counter.h"
 #include "support/ModuleBench.h"

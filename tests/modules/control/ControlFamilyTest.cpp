@@ -2,7 +2,7 @@
 // program's own factory lists the same rows, and the counter and the shift
 // register ask the module-panel factory for their own panels.
 
-#include "model/EditorHost.h"
+#include "model/editors/EditorHost.h"
 #include "modules/control/Control.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -4,7 +4,7 @@
 // of cases runs through all three.
 
 #include "engine_records/InstanceEvent.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "support/ModuleBench.h"
 #include "support/RecordingContext.h"
 

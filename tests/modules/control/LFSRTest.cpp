@@ -4,7 +4,7 @@
 
 #include "modules/control/LFSR.h"
 #include "ControlPaths.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

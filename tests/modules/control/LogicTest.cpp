@@ -4,7 +4,7 @@
 // the rename after the operator.
 
 #include "ControlPaths.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/LogicOperators.h"
 #include "support/ModuleBench.h"
 

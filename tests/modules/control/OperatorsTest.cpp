@@ -4,7 +4,7 @@
 // rename after the operator.
 
 #include "ControlPaths.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/BinaryOperator.h"
 #include "modules/control/UnaryOperator.h"
 #include "support/ModuleBench.h"

@@ -5,7 +5,7 @@
 #include "modules/control/UnitConverter.h"
 #include "ControlPaths.h"
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The delay and noise family: its registry rows and what each type declares.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/delays/Delays.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -2,7 +2,7 @@
 // the idle pass, its OSC methods, the lock and refused memory.
 
 #include "modules/delays/MultitapDelay.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/common/DelayRing.h"
 #include "modules/delays/DelayInterpolation.h"
 #include "modules/delays/DelayLine.h"

@@ -6,7 +6,7 @@
 #include "DiskRecorderSupport.h"
 #include "foundation/Prefs.h"
 #include "foundation/SenderPaths.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioFileRecorders.h"
 #include "modules/audiofile/AudioFileStreamer.h"
 #include "support/BuiltinFamilyCheck.h"

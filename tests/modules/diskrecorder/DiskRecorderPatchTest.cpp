@@ -1,7 +1,7 @@
 // The recorder and the streaming player saved in a patch and opened again.
 
 #include "DiskRecorderSupport.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioFileRecorder.h"
 #include "modules/audiofile/AudioFileStreamer.h"
 #include "support/ModuleBench.h"

@@ -1,7 +1,7 @@
 // The envelope family: its registry rows and what each type declares.
 
-#include "model/CurveDB.h"
-#include "model/Parameter.h"
+#include "model/editors/CurveDB.h"
+#include "model/parameters/Parameter.h"
 #include "modules/envelopes/Envelopes.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -4,7 +4,7 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/Factory.h"
 #include "foundation/Prefs.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "modules/envelopes/GraphicalEnvelope.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"

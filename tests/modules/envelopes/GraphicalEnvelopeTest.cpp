@@ -4,7 +4,7 @@
 
 #include "modules/envelopes/GraphicalEnvelope.h"
 #include "engine_records/DSPInfo.h"
-#include "model/SyncSource.h"
+#include "model/sync/SyncSource.h"
 #include "support/CommaLocale.h"
 #include "support/FakeEditorHost.h"
 #include "support/LogCapture.h"

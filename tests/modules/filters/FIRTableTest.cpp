@@ -7,8 +7,8 @@
 #include "engine_records/DSPInfo.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 

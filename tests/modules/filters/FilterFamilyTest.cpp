@@ -1,6 +1,6 @@
 // The filter family: its registry rows and what each type declares.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/filters/Filters.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -8,7 +8,7 @@
 #include "engine_records/DSPInfo.h"
 #include "engine_records/InstanceEvent.h"
 #include "foundation/RealtimeSection.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/formula/TrunelFunction.h"
 #include "support/RealtimeGuard.h"
 #include "support/RecordingContext.h"

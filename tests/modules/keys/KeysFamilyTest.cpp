@@ -1,6 +1,6 @@
 // The keyboard family: its registry rows and what each type declares.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/keys/KeySender.h"
 #include "modules/keys/KeyStroke.h"
 #include "modules/keys/Keys.h"

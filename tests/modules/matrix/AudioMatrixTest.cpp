@@ -4,7 +4,7 @@
 #include "MatrixTestSupport.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/TrunelLink.h"
+#include "model/module/TrunelLink.h"
 #include "modules/matrix/AudioMatrix.h"
 #include "support/ModuleBench.h"
 

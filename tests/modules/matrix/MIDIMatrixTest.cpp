@@ -3,7 +3,7 @@
 
 #include "MatrixTestSupport.h"
 
-#include "model/MIDISlice.h"
+#include "model/midi/MIDISlice.h"
 #include "modules/matrix/MIDIMatrix.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"

@@ -5,8 +5,8 @@
 #include "MatrixTestSupport.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/matrix/AudioMatrix.h"
 #include "modules/matrix/MIDIMatrix.h"
 #include "support/ModuleBench.h"

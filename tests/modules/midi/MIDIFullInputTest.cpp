@@ -4,8 +4,8 @@
 
 #include "factory_binder/BuiltinModuleBinder.h"
 #include "factory_binder/BuiltinModuleTable.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/control/MIDIControlModules.h"
 #include "modules/midi/convert/MIDIConvertModules.h"
 #include "modules/midi/filter/MIDIFilterModules.h"

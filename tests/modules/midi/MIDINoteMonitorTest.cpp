@@ -1,7 +1,7 @@
 // The sounding-note tracker: what stays sounding after a list of events, and
 // the releases it appends.
 
-#include "model/MIDINoteMonitor.h"
+#include "model/midi/MIDINoteMonitor.h"
 #include "support/RealtimeGuard.h"
 
 #include <gtest/gtest.h>

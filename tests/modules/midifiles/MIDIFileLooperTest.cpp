@@ -7,7 +7,7 @@
 #include "MIDIFileFixtures.h"
 #include "foundation/RepeatedLineLimiter.h"
 #include "foundation/TimePosition.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"

@@ -9,7 +9,7 @@
 #include "MIDIFileFixtures.h"
 #include "engine_records/InstanceEvent.h"
 #include "foundation/FileUtilities.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midifiles/MIDIFileLooper.h"
 #include "modules/midifiles/MIDIFilePlayer.h"
 #include "support/LogCapture.h"

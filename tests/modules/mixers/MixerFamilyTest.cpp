@@ -1,7 +1,7 @@
 // The mixing family: its registry rows, what the types declare, and finite
 // outputs on noise at extreme parameters.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/mixers/Mixers.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

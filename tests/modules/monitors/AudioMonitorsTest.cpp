@@ -5,7 +5,7 @@
 #include "engine_records/ClockListener.h"
 #include "foundation/NamedObject.h"
 #include "foundation/RealtimeSection.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/monitors/AudioMonitor.h"
 #include "modules/monitors/AudioStats.h"
 #include "support/ModuleBench.h"

@@ -3,7 +3,7 @@
 
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/monitors/MIDIEventText.h"
 #include "modules/monitors/MIDIMonitorBase.h"
 #include "modules/monitors/MIDIValueDisplay.h"

@@ -5,7 +5,7 @@
 // must stay free of reports.
 
 #include "RecordingOSCServices.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/osc/OSCCreator.h"
 #include "modules/osc/OSCExtractor.h"
 #include "support/ModuleBench.h"

@@ -4,7 +4,7 @@
 
 #include "modules/osc/OSCCreator.h"
 #include "RecordingOSCServices.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

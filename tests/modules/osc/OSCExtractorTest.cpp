@@ -5,7 +5,7 @@
 
 #include "modules/osc/OSCExtractor.h"
 #include "RecordingOSCServices.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 

@@ -5,7 +5,7 @@
 
 #include "RecordingOSCServices.h"
 #include "foundation/StartupOptions.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/osc/OSCCreator.h"
 #include "modules/osc/OSCExtractor.h"
 #include "modules/osc/OSCMIDI.h"

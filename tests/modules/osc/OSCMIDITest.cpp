@@ -4,7 +4,7 @@
 
 #include "modules/osc/OSCMIDI.h"
 #include "RecordingOSCServices.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/clock/PlatformClock.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"

@@ -4,7 +4,7 @@
 #include "RecordingOSCServices.h"
 #include "engine_records/InstanceEvent.h"
 #include "foundation/TextConversions.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/osc/OSCCreator.h"
 #include "modules/osc/OSCExtractor.h"
 #include "modules/osc/OSCMIDI.h"

@@ -1,6 +1,6 @@
 #include "RecordingOSCServices.h"
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstdio>
 

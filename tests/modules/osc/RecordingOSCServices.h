@@ -4,8 +4,8 @@
 // room reserved up front so that a send from a real-time section allocates
 // nothing. One thread at a time.
 
-#include "model/OSCCallback.h"
-#include "model/OSCModuleServices.h"
+#include "model/services/OSCCallback.h"
+#include "model/services/OSCModuleServices.h"
 
 #include <cstring>
 #include <string>

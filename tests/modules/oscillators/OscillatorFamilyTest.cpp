@@ -4,7 +4,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/LookupTables.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/oscillators/Oscillators.h"
 #include "modules/oscillators/PulseGenerator.h"
 #include "modules/oscillators/ToneGenerator.h"

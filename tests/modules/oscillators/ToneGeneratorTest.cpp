@@ -4,7 +4,7 @@
 
 #include "modules/oscillators/ToneGenerator.h"
 #include "foundation/LookupTables.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 #include "support/SignalAnalysis.h"
 #include "support/TempFolder.h"

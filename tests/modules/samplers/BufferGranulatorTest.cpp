@@ -5,7 +5,7 @@
 
 #include "modules/samplers/BufferGranulator.h"
 #include "foundation/Random.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "modules/samplers/CheapoSampler.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

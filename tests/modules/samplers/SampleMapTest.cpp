@@ -3,7 +3,7 @@
 // through patches, presets, map files and OSC (inside the maps folder).
 
 #include "foundation/Prefs.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/samplers/SampleMaps.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 // The sampler family's registry rows, and what each type declares.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/samplers/Samplers.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

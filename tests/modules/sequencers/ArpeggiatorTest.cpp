@@ -3,7 +3,7 @@
 // parameter changes from another thread.
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/sequencers/TrunelArpeggiator.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"

@@ -3,7 +3,7 @@
 // block shifts the measured hold by its offset.
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/sequencers/EchoEngine.h"
 #include "modules/sequencers/TrunelMIDIEcho.h"
 #include "support/ModuleBench.h"

@@ -5,7 +5,7 @@
 
 #include "modules/sequencers/MatrixSequencer.h"
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 

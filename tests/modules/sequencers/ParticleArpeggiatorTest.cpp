@@ -1,7 +1,7 @@
 // The particle-driven note generator, its hits set as its editor sets them.
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/sequencers/MIDIParticleArpegiator.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"

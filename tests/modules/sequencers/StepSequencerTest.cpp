@@ -5,8 +5,8 @@
 // trunc((d - t0) / a x 255), the program's convention for timed MIDI.
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
-#include "model/SyncSourceManager.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/sequencers/MIDIStepSequencer.h"
 #include "support/LogCapture.h"

@@ -3,7 +3,7 @@
 // passed, the positions of the variant whose length is no power of two,
 // and histories kept across a stop and start.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralBinDelay.h"
 #include "support/ModuleBench.h"
 

@@ -2,7 +2,7 @@
 // on a change, the extractor's parameter and audio, and when a terminal
 // updates.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/BinValueModules.h"
 #include "support/ModuleBench.h"
 

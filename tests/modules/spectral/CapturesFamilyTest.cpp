@@ -1,7 +1,7 @@
 // The captures' registry rows, and every type under extreme values.
 
 #include "SpectralRecovery.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralCaptures.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -2,7 +2,7 @@
 // each kind, its parameters with their ranges and defaults, and where it
 // differs from the base, its editor kind and capabilities.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "modules/spectral/FFT.h"
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/iFFT.h"
 #include "support/BuildPaths.h"
 #include "support/ModuleBench.h"

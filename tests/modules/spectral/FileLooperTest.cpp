@@ -4,7 +4,7 @@
 
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralFileLooper.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"

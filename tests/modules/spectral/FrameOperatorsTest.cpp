@@ -3,7 +3,7 @@
 // and the rename it asks for.
 
 #include "foundation/LookupTables.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/BinaryOperators.h"
 #include "support/ModuleBench.h"
 

@@ -4,7 +4,7 @@
 // range at the settings' half sample rate.
 
 #include "modules/spectral/Gates.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 
 #include "SpectralRecovery.h"
 #include "foundation/Constants.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralGraph.h"
 #include "modules/spectral/SpectralGraphEditor.h"
 #include "modules/spectral/SpectralGraphs.h"

@@ -1,7 +1,7 @@
 // The graph EQ's gains and display row, and the graph analyzer's per-bin
 // maxima, hold, naming and channel rows.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralGraphAnalyzer.h"
 #include "modules/spectral/SpectralGraphEditor.h"
 #include "support/ModuleBench.h"

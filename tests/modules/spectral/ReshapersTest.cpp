@@ -2,7 +2,7 @@
 // bins, and settings a link may bring from beyond their ranges, which must
 // keep every read and write inside the frame.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

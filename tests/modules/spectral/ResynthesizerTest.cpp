@@ -1,7 +1,7 @@
 // The spectral resynthesizer: the tone of one partial, measured by the
 // bench's analysis and by sox, with blocks of a hop and of two hops.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/spectral/SpectralResynthesizer.h"
 #include "support/ModuleBench.h"
 #include "support/SignalAnalysis.h"

@@ -2,7 +2,7 @@
 // cannot be made, and the variables' constant frames.
 
 #include "modules/spectral/SpectralBuffers.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 

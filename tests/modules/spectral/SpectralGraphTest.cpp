@@ -4,7 +4,7 @@
 
 #include "modules/spectral/SpectralGraph.h"
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 #include "support/TempFolder.h"
 

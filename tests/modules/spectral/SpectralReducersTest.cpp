@@ -3,7 +3,7 @@
 
 #include "modules/spectral/SpectralReducers.h"
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A module whose parameters follow a switcher's "Active Output" and mode
 // parameters through links, recording every update in order.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/TestModules.h"
 
 #include <string>

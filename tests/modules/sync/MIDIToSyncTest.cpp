@@ -3,7 +3,7 @@
 // usable time stamps, and "Tempo" showing the estimate.
 
 #include "modules/sync/MIDIToSync.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

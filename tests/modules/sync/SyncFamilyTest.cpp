@@ -1,8 +1,8 @@
 // The sync family: its registry rows, what each type declares, and a patch
 // with a transport and a MIDI clock follower reopening alike.
 
-#include "model/Parameter.h"
-#include "model/SyncSourceManager.h"
+#include "model/parameters/Parameter.h"
+#include "model/sync/SyncSourceManager.h"
 #include "modules/sync/MIDIToSync.h"
 #include "modules/sync/Sync.h"
 #include "modules/sync/SyncCreator.h"

@@ -5,7 +5,7 @@
 // jack_midi_dump the tests skip.
 
 #include "audio/DummyJackServer.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/sync/MIDIToSync.h"
 #include "modules/sync/SyncTransport.h"
 #include "platform/midi/MIDIBackend.h"

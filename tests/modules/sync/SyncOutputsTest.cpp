@@ -3,7 +3,7 @@
 // clock to sync, and DIN sync pulses. 48 kHz, blocks of 512, 120 bpm unless
 // a case says otherwise: a clock every 1000 samples.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/sync/MIDIToSync.h"
 #include "modules/sync/SyncToDINSync.h"
 #include "modules/sync/SyncToMIDI.h"

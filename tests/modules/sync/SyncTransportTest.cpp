@@ -4,7 +4,7 @@
 // methods, each checked on the record the cycle publishes.
 
 #include "modules/sync/SyncTransport.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 

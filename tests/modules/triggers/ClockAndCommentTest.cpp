@@ -2,7 +2,7 @@
 // elapsed and musical time on the slow idle call, and the comment with its
 // OSC method.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/triggers/TrunelClock.h"
 #include "modules/triggers/TrunelComment.h"
 #include "support/ModuleBench.h"

@@ -3,8 +3,8 @@
 // panels the family's classes ask the module-panel factory for, and the
 // data those panels read and write.
 
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/triggers/ParameterModulators.h"
 #include "modules/triggers/TriggerProcessors.h"
 #include "modules/triggers/XY.h"

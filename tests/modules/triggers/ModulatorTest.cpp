@@ -5,7 +5,7 @@
 
 #include "engine_records/Clock.h"
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/triggers/ParameterModulators.h"
 #include "support/ModuleBench.h"
 #include "support/TestModules.h"

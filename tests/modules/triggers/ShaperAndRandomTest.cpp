@@ -5,7 +5,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Random.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/triggers/Clip.h"
 #include "modules/triggers/Sanitizer.h"
 #include "modules/triggers/Triggers.h"

@@ -2,7 +2,7 @@
 // order, the empty trigger, pop before push within a sample, one event per
 // pop, and the fixed room that a push into a full stack leaves alone.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/triggers/Stacks.h"
 #include "support/ModuleBench.h"
 

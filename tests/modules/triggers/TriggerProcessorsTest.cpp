@@ -3,7 +3,7 @@
 // outputs expected sample by sample.
 
 #include "modules/triggers/TriggerProcessors.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // from the bottom on every path while the origin is at the bottom.
 
 #include "modules/triggers/XY.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

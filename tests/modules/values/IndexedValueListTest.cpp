@@ -3,7 +3,7 @@
 
 #include "modules/values/IndexedValueList.h"
 #include "foundation/Random.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/values/ValueListText.h"
 #include "support/ModuleBench.h"
 

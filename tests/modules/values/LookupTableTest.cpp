@@ -4,7 +4,7 @@
 #include "modules/values/LookupTable.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 #include "support/PatchRoundTrip.h"
 

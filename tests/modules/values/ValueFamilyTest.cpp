@@ -1,6 +1,6 @@
 // The value family: its registry rows and what each type declares.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/values/Values.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -2,7 +2,7 @@
 // the shuffled version, the lock and the OSC method.
 
 #include "foundation/Random.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/values/TrunelValueList.h"
 #include "modules/values/ValueListText.h"
 #include "support/CommaLocale.h"

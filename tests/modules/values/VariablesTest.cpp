@@ -1,6 +1,6 @@
 // The variables: one value or a bank of them, on every sample or by index.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/values/Variable.h"
 #include "modules/values/VariablesMulti.h"
 #include "support/ModuleBench.h"

@@ -4,7 +4,7 @@
 
 #include "VSTTestPlugins.h"
 #include "foundation/SenderPaths.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

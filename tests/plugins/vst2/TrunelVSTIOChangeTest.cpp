@@ -2,7 +2,7 @@
 // changes a plug-in reports before its module is ready.
 
 #include "VSTTestPlugins.h"
-#include "model/TrunelGroup.h"
+#include "model/groups/TrunelGroup.h"
 #include "support/LogCapture.h"
 #include "support/TestModules.h"
 

@@ -1,6 +1,6 @@
 #include "VSTTestPlugins.h"
 #include "foundation/RealtimeSection.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/library/RenderingContextRelease.h"
 #include "platform/library/VSTDLLCache.h"
 #include "support/LogCapture.h"

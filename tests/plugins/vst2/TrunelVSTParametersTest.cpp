@@ -1,6 +1,6 @@
 #include "VSTPlayingFixture.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // module, the recorded outputs.
 
 #include "VSTPlayingFixture.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/SignalAnalysis.h"
 
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 #include "VSTTestPlugins.h"
 #include "foundation/Prefs.h"
-#include "model/Parameter.h"
-#include "model/ParameterUpdateCallback.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterUpdateCallback.h"
 #include "support/LogCapture.h"
 #include "support/TempSettings.h"
 

@@ -3,7 +3,7 @@
 // journal a loaded test plug-in keeps.
 
 #include "engine_records/DSPInfo.h"
-#include "model/SyncSourceManager.h"
+#include "model/sync/SyncSourceManager.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "support/RecordingContext.h"
 

@@ -1,6 +1,6 @@
 #include "VSTFactoryRig.h"
 #include "factory/Factory.h"
-#include "model/PlaceholderModule.h"
+#include "model/module/PlaceholderModule.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "plugins/vst2/VSTCacheFile.h"
 #include "support/BuiltinOnlyEnvironment.h"

@@ -1,5 +1,5 @@
 #include "VSTFactoryRig.h"
-#include "model/ProgressWindowService.h"
+#include "model/services/ProgressWindowService.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

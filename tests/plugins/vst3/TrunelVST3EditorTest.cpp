@@ -7,7 +7,7 @@
 #include "VST3ModuleFixture.h"
 #include "VST3TestBundles.h"
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/library/VST3DLLCache.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "plugins/vst3/VST3EditorFrame.h"

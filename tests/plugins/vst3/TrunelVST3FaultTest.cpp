@@ -3,7 +3,7 @@
 // module in bypass until the user sets it processing again.
 
 #include "VST3Recorder.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/WaitFor.h"
 
 #include <gtest/gtest.h>

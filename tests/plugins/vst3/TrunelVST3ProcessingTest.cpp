@@ -1,5 +1,5 @@
 #include "VST3Recorder.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "RecordingVST3EditorWindow.h"
 #include "VST3Recorder.h"
 #include "foundation/Base64.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "plugins/PluginStateBlock.h"
 #include "plugins/vst3/VST3PresetFile.h"
 #include "support/FileSizeLimit.h"

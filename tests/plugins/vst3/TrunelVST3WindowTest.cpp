@@ -1,6 +1,6 @@
 #include "RecordingVST3EditorWindow.h"
 #include "VST3ModuleFixture.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

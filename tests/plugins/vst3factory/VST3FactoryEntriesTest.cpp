@@ -1,5 +1,5 @@
 #include "VST3FactoryRig.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "VST3FactoryRig.h"
-#include "model/ProgressWindowService.h"
+#include "model/services/ProgressWindowService.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "gui/panels/control/TransportPanel.h"
 #include "gui/panels/control/VariablePanel.h"
 #include "gui/panels/control/XYPanel.h"
-#include "model/StripMixerModule.h"
-#include "model/TransportModule.h"
-#include "model/Trunel.h"
+#include "model/editors/StripMixerModule.h"
+#include "model/editors/TransportModule.h"
+#include "model/module/Trunel.h"
 
 namespace zentor
 {

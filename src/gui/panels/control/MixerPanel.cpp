@@ -8,8 +8,8 @@
 #include "gui/widgets/LED2.h"
 #include "gui/widgets/PeakMeter.h"
 #include "gui/widgets/Slider.h"
-#include "model/Parameter.h"
-#include "model/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/module/Trunel.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

@@ -11,7 +11,7 @@
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/ControlListener.h"
 #include "gui/widgets/StaticText.h"
-#include "model/StripMixerModule.h"
+#include "model/editors/StripMixerModule.h"
 
 #include <wx/panel.h>
 

@@ -14,7 +14,7 @@
 #include "gui/widgets/StaticText.h"
 #include "media/AudioFileStreamerBase.h"
 #include "media/MediaPool.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "platform/dialogs/FileDialogHost.h"
 #include "platform/paths/XdgPaths.h"
 

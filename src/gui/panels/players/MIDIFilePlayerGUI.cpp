@@ -16,7 +16,7 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "media/MIDIFilePlayerBase.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/dnd.h>

@@ -13,8 +13,8 @@
 // on a processing thread. decode neither allocates nor blocks.
 
 #include "engine_records/ClockListener.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <cstdint>

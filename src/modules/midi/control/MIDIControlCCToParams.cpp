@@ -1,8 +1,8 @@
 #include "modules/midi/control/MIDIControlCCToParams.h"
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
-#include "model/ParameterServices.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterServices.h"
 
 #include <typeinfo>
 

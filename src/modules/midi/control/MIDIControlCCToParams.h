@@ -17,7 +17,7 @@
 // one another, and an absolute controller without links is announced to
 // its owner and the OSC sink directly, as the update walk would announce it.
 
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 #include "modules/midi/control/MIDIControlBridge.h"
 
 namespace zentor

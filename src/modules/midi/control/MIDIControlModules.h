@@ -8,7 +8,7 @@
 // their parameters there, firing the linked parameters from the processing
 // thread; the passthrough forms do the same in their pull
 // (MIDIControlBridge.h). A learn meets its window through atomic words
-// (model/MIDIParamsSource.h), no lock.
+// (model/midi/MIDIParamsSource.h), no lock.
 
 namespace zentor
 {

@@ -3,7 +3,7 @@
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <cstdio>
 

@@ -16,7 +16,7 @@
 // Threads: decoding on the processing thread; the switches' mirrors and the
 // learn words are atomics read there.
 
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 #include "modules/midi/control/MIDIControlBridge.h"
 
 #include <array>

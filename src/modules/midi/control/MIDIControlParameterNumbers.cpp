@@ -2,7 +2,7 @@
 
 #include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <cstdio>
 

@@ -13,7 +13,7 @@
 // Threads: decoding on the processing thread (the selection is its own);
 // "Values are 7bit" and the learn words are atomics read there.
 
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 #include "modules/midi/control/MIDIControlBridge.h"
 
 #include <atomic>

@@ -14,8 +14,8 @@
 // The position is an atomic word.
 
 #include "foundation/Mutex.h"
-#include "model/HandedText.h"
-#include "model/Trunel.h"
+#include "model/module/HandedText.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/control/MIDIControlBridge.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/MidiHelpers.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
 

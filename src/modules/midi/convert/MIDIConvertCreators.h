@@ -16,7 +16,7 @@
 // reset of the last-sent table, which process (processing thread) carries
 // out at the start of its next block; the tables belong to process.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

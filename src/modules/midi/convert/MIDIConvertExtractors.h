@@ -10,8 +10,8 @@
 // Threads: process runs on the processing thread and owns the held values;
 // parameterUpdate (the CC extractor's mode) writes one atomic word.
 
-#include "model/MIDISlice.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDISlice.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -8,8 +8,8 @@
 
 #include "foundation/MIDIEvent.h"
 #include "foundation/TriggerSample.h"
-#include "model/MIDIEventBuffer.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 
 #include <cmath>
 #include <cstdint>

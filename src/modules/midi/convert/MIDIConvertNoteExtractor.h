@@ -15,8 +15,8 @@
 // block; the voice state belongs to the processing thread (start and stop
 // reset it while nothing processes).
 
-#include "model/MIDISlice.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDISlice.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

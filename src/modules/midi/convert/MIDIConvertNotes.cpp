@@ -4,7 +4,7 @@
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TriggerSample.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
 

@@ -14,8 +14,8 @@
 // Threads: process runs on the processing thread and owns the note state;
 // parameterUpdate (any thread) writes the microtonal switch, an atomic word.
 
-#include "model/MIDISlice.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDISlice.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

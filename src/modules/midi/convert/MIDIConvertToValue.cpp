@@ -2,7 +2,7 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
 
 #include <cmath>

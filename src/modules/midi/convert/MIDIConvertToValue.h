@@ -12,7 +12,7 @@
 // sets the parameters (handleCommand). The smoother state belongs to the
 // processing thread; a "Use Notes" switched off reaches it as a request.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 

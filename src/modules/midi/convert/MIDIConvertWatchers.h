@@ -10,9 +10,9 @@
 // stop run while nothing processes. The note sets have their room from
 // construction, so tracking never allocates.
 
-#include "model/MIDINoteMonitor.h"
-#include "model/MIDISlice.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDINoteMonitor.h"
+#include "model/midi/MIDISlice.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 

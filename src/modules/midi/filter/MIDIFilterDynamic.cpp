@@ -1,6 +1,6 @@
 #include "modules/midi/filter/MIDIFilterDynamic.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <cstring>

@@ -15,7 +15,7 @@
 // atomics; process (processing thread) owns the selection and the list and
 // applies a mode change at the start of the next block.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstddef>

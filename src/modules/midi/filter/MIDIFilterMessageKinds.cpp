@@ -1,6 +1,6 @@
 #include "modules/midi/filter/MIDIFilterMessageKinds.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/filter/MIDIFilterSwitchTables.h"
 
 #include <memory>

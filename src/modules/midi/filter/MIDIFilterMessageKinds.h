@@ -11,7 +11,7 @@
 // parameterUpdate (any thread) and read by process (processing thread)
 // without a lock.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>

@@ -9,7 +9,7 @@
 // changed a parameter; process reads them on the processing thread without
 // a lock, so one block may see a new lower bound with the old upper one.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>

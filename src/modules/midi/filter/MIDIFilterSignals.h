@@ -10,7 +10,7 @@
 // two settings are relaxed atomics written by parameterUpdate (any thread)
 // and read by process (processing thread) without a lock.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>

@@ -3,9 +3,9 @@
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/Translation.h"
-#include "model/EditorHost.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/MIDILabels.h"
 
 #include <cstdio>

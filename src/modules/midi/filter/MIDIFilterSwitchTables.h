@@ -11,7 +11,7 @@
 // atomics that process reads on the processing thread: no lock, and a
 // change applies from the next event read.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <atomic>

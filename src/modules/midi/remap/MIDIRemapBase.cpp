@@ -4,8 +4,8 @@
 #include "foundation/Constants.h"
 #include "foundation/LookupTables.h"
 #include "foundation/MidiHelpers.h"
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/MIDILabels.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 // parameter) and process reads are relaxed atomics: each entry is read and
 // written whole, without a lock.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <cstddef>
 #include <cstdint>

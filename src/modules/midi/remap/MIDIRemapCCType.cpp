@@ -1,7 +1,7 @@
 #include "modules/midi/remap/MIDIRemapCCType.h"
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cstdlib>

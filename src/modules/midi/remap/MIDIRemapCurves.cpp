@@ -1,8 +1,8 @@
 #include "modules/midi/remap/MIDIRemapCurves.h"
 
 #include "foundation/MIDIEvent.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 // what every MIDI family shares comes from MIDIEventTools.
 
 #include "foundation/MIDIEvent.h"
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "foundation/MIDIEvent.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Translation.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
 
 #include <cstdio>

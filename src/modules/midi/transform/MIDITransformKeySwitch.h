@@ -17,8 +17,8 @@
 // tracker, the pedals and the current channel belong to process.
 
 #include "foundation/Mutex.h"
-#include "model/MIDINoteMonitor.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDINoteMonitor.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

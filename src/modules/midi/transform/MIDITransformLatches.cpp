@@ -1,7 +1,7 @@
 #include "modules/midi/transform/MIDITransformLatches.h"
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
 
 #include <cstring>

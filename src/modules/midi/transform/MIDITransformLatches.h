@@ -16,7 +16,7 @@
 // block); the reset request is an atomic flag that parameterUpdate sets and
 // process takes.
 
-#include "model/Trunel.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "foundation/MIDIEvent.h"
 #include "foundation/Random.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "foundation/LookupTables.h"
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/transform/MIDITransformEvents.h"
 
 #include <cstdio>

@@ -19,8 +19,8 @@
 // tracker, the pedals, the current output and the voices belong to process,
 // which takes no lock.
 
-#include "model/MIDINoteMonitor.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDINoteMonitor.h"
+#include "model/module/Trunel.h"
 
 #include <atomic>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/PanelFactories.h"
 #include "gui/widgets/TextBox.h"
-#include "model/EditorHost.h"
-#include "model/Trunel.h"
+#include "model/editors/EditorHost.h"
+#include "model/module/Trunel.h"
 
 #include "support/gui/GuiHarness.h"
 

@@ -10,7 +10,7 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/LED2.h"
 #include "gui/widgets/PeakMeter.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/mixers/StripMixers.h"
 #include "modules/sync/SyncTransport.h"
 

@@ -8,7 +8,7 @@
 #include "gui/panels/control/XYPanel.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Slider.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 
 #include "../../GuiFixtures.h"
 #include "support/ModuleBench.h"

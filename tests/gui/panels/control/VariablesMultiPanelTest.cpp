@@ -5,7 +5,7 @@
 
 #include "gui/panels/VariablesMultiCanvasModel.h"
 #include "gui/panels/VariablesMultiPanel.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/values/VariablesMulti.h"
 
 #include "../../ParameterFakes.h"

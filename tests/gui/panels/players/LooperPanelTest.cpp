@@ -12,8 +12,8 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioFileLooper2.h"
 
 #include "support/AttachSndfile.h"

@@ -16,8 +16,8 @@
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
 #include "media/MediaPool.h"
-#include "model/EditorHost.h"
-#include "model/Parameter.h"
+#include "model/editors/EditorHost.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/AudioFileStreamer.h"
 #include "modules/midifiles/MIDIFilePlayer.h"
 

@@ -3,10 +3,10 @@
 // the controller source's decoder, for every encoding, with links made and
 // taken away and with "Assume Channel 1" on.
 
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/ParameterServices.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/parameters/ParameterServices.h"
 #include "modules/midi/control/MIDIControlCCToParams.h"
 #include "support/FakeEditorHost.h"
 #include "support/ModuleBench.h"

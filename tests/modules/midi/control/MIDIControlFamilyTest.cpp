@@ -7,7 +7,7 @@
 #include "engine_records/Clock.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/SettingsKeys.h"
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 #include "modules/midi/control/MIDIControlCCToParams.h"
 #include "modules/midi/control/MIDIControlModules.h"
 #include "support/BuiltinFamilyCheck.h"

@@ -3,7 +3,7 @@
 // unscaled pressure and program numbers, the learn of the per-note modules,
 // and bridges without a cable holding their values.
 
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 #include "support/ModuleBench.h"
 
 #include "MIDIControlTestSupport.h"

@@ -3,7 +3,7 @@
 // the last selection, and the same streams read from a standard MIDI file.
 
 #include "modules/midi/control/MIDIControlParameterNumbers.h"
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 #include "support/ModuleBench.h"
 
 #include "MIDIControlTestSupport.h"

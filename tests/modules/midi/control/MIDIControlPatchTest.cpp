@@ -3,7 +3,7 @@
 // without their values, and "CCTypes" texts with pieces left over or out of
 // range.
 
-#include "model/MIDIParamsSource.h"
+#include "model/midi/MIDIParamsSource.h"
 #include "modules/midi/control/MIDIControlCCToParams.h"
 #include "modules/midi/control/MIDIControlNotesAndPressure.h"
 #include "modules/midi/control/MIDIControlParameterNumbers.h"

@@ -3,10 +3,10 @@
 // hand, a target module that records the values it is told of, and
 // parameter reads and links.
 
-#include "model/MIDIEventBuffer.h"
-#include "model/Parameter.h"
-#include "model/ParameterPool.h"
-#include "model/Trunel.h"
+#include "model/midi/MIDIEventBuffer.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
+#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,7 +4,7 @@
 // module makes, and a bench's output fed into another bench.
 
 #include "foundation/MIDIEvent.h"
-#include "model/MIDIEventBuffer.h"
+#include "model/midi/MIDIEventBuffer.h"
 #include "support/LogCapture.h"
 #include "support/ModuleBench.h"
 

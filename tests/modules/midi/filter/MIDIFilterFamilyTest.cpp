@@ -3,8 +3,8 @@
 // no switch, and switch states and bounds kept through a saved patch and a
 // preset recall.
 
-#include "model/MIDIParamsSource.h"
-#include "model/Parameter.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/filter/MIDIFilterDynamic.h"
 #include "modules/midi/filter/MIDIFilterMessageKinds.h"
 #include "modules/midi/filter/MIDIFilterModules.h"

@@ -11,7 +11,7 @@
 #include "devices/MIDIDevice.h"
 #include "engine/DeviceManager.h"
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/filter/MIDIFilterSwitchTables.h"
 #include "platform/midi/MIDIBackend.h"
 #include "support/ChildProgram.h"

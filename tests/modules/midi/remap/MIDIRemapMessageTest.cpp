@@ -2,7 +2,7 @@
 // notes, and its output kept in time order.
 
 #include "modules/midi/remap/MIDIRemapMessage.h"
-#include "model/MIDISlice.h"
+#include "model/midi/MIDISlice.h"
 #include "modules/midi/remap/MIDIRemapTestSupport.h"
 #include "support/LogCapture.h"
 

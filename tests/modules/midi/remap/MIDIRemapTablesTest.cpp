@@ -2,7 +2,7 @@
 // shared label lists, and a changed table through a patch and a preset.
 
 #include "modules/midi/remap/MIDIRemapTables.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/remap/MIDIRemapBase.h"
 #include "modules/midi/remap/MIDIRemapTestSupport.h"
 #include "support/PatchRoundTrip.h"

@@ -3,7 +3,7 @@
 // messages it sends as plain bytes and frames, for the remapper tests.
 
 #include "foundation/MIDIEvent.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Remappers whose tables and modes change on another thread while blocks
 // run: every event comes out mapped by one whole entry, old or new.
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/remap/MIDIRemapTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "MIDITransformTestSupport.h"
 
-#include "model/ChannelEntry.h"
-#include "model/Parameter.h"
+#include "model/module/ChannelEntry.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/transform/MIDITransformModules.h"
 #include "support/BuiltinFamilyCheck.h"
 #include "support/ModuleBench.h"

@@ -5,7 +5,7 @@
 #include "MIDITransformTestSupport.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/transform/MIDITransformKeySwitch.h"
 #include "support/ModuleBench.h"
 #include "support/RecordingContext.h"

@@ -3,7 +3,7 @@
 
 #include "MIDITransformTestSupport.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

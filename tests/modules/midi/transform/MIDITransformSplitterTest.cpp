@@ -4,7 +4,7 @@
 
 #include "MIDITransformTestSupport.h"
 
-#include "model/ChannelEntry.h"
+#include "model/module/ChannelEntry.h"
 #include "modules/midi/transform/MIDITransformSplitters.h"
 #include "support/ModuleBench.h"
 

@@ -5,7 +5,7 @@
 
 #include "MIDITransformTestSupport.h"
 
-#include "model/Parameter.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/transform/MIDITransformKeySwitch.h"
 #include "modules/midi/transform/MIDITransformSplitters.h"
 #include "support/ModuleBench.h"

@@ -279,7 +279,7 @@ void OSCClientGUI::onApply(wxCommandEvent&)
     int32_t port = 0;
     if (!parseClientPort(portField->GetValue().utf8_string(), port))
     {
-        showError(name + "\n" + translate("Port is not a number"), false);
+        showError(name + "\n" + translate("Port is not a number"), false, kErrorAutoCloseMs);
         return;
     }
     const bool sending = sendBox->GetValue();
@@ -288,7 +288,8 @@ void OSCClientGUI::onApply(wxCommandEvent&)
         int32_t added = 0;
         if (!client->addTarget(name, host, int64_t(port), added, this, sending))
         {
-            showError(name + "\n" + translate("Invalid fields, cannot add OSC Server"), false);
+            showError(name + "\n" + translate("Invalid fields, cannot add OSC Server"), false,
+                      kErrorAutoCloseMs);
             return;
         }
         list->SetItemData(selected, added);
@@ -297,7 +298,8 @@ void OSCClientGUI::onApply(wxCommandEvent&)
     }
     if (!client->updateTarget(id, name, host, int64_t(port), this, sending))
     {
-        showError(name + "\n" + translate("Invalid fields, cannot edit OSC Server"), false);
+        showError(name + "\n" + translate("Invalid fields, cannot edit OSC Server"), false,
+                  kErrorAutoCloseMs);
         return;
     }
     list->SetItemText(selected, wxString::FromUTF8(name));

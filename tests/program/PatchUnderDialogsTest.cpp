@@ -83,6 +83,15 @@ public:
         ASSERT_TRUE(program.clickModule(name));
         program.rightClickAndChoose(program.screenPointOf(*program.bodyOf(name)), mnemonics);
     }
+    // Into the group through its Expand, then the canvas menu of an empty
+    // point there, with the mnemonics typed into it.
+    void chooseInsideTheGroup(const std::string& mnemonics)
+    {
+        ASSERT_NO_FATAL_FAILURE(chooseFromSelectionMenu("Synth", "gx"));
+        ASSERT_TRUE(program.waitUntil([&] { return program.shownGroup() != program.root(); }))
+            << "Expand did not show the group";
+        program.rightClickAndChoose(program.emptyCanvasPoint(), mnemonics);
+    }
     // The new patch, written beside the old one.
     std::string writeNew()
     {
@@ -191,6 +200,10 @@ TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWho
          [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "ga"); }},
         {"a group's Group > Save selected group (a file chooser)", false,
          [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "gs"); }},
+        {"inside a group, the canvas menu's Group > Parameters", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseInsideTheGroup("ga"); }},
+        {"inside a group, the canvas menu's Group > Save current group (a file chooser)", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseInsideTheGroup("gs"); }},
         {"a group's Polyphonic Adapter", false,
          [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "y"); }},
         {"the selection menu's Rename", false,

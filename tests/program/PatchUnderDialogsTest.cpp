@@ -36,11 +36,23 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace zentor::test
 {
 namespace patch_under_dialogs_rows
 {
+
+class ProgramPatchUnderDialogs;
+
+// One dialog or chooser, and how the user opens it.
+struct DialogRow
+{
+    const char* name;
+    // Whether the row works on the module's editor.
+    bool editor;
+    std::function<void(ProgramPatchUnderDialogs&)> open;
+};
 
 class ProgramPatchUnderDialogs : public ::testing::Test
 {
@@ -82,6 +94,15 @@ public:
     {
         ASSERT_TRUE(program.clickModule(name));
         program.rightClickAndChoose(program.screenPointOf(*program.bodyOf(name)), mnemonics);
+    }
+    // Into the group through its Expand, then the canvas menu of an empty
+    // point there, with the mnemonics typed into it.
+    void chooseInsideTheGroup(const std::string& mnemonics)
+    {
+        ASSERT_NO_FATAL_FAILURE(chooseFromSelectionMenu("Synth", "gx"));
+        ASSERT_TRUE(program.waitUntil([&] { return program.shownGroup() != program.root(); }))
+            << "Expand did not show the group";
+        program.rightClickAndChoose(program.emptyCanvasPoint(), mnemonics);
     }
     // The new patch, written beside the old one.
     std::string writeNew()
@@ -142,73 +163,18 @@ public:
         return nullptr;
     }
 
+    // Each row twice: the patch replaced through OSC "/open", then through
+    // File > Open.
+    void runRows(const std::vector<DialogRow>& rows);
+
     Program& program = Program::get();
 };
 
-TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWhole)
+void ProgramPatchUnderDialogs::runRows(const std::vector<DialogRow>& rows)
 {
-    struct Row
-    {
-        const char* name;
-        // Whether the row works on the module's editor.
-        bool editor;
-        std::function<void(ProgramPatchUnderDialogs&)> open;
-    };
-    const Row rows[] = {
-        {"the editor's Params", true,
-         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Params); }},
-        {"the editor's Lock", true,
-         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Lock); }},
-        {"the presets menu's Organize", true,
-         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetOrganize); }},
-        {"the presets menu's Remove multiple", true,
-         [](ProgramPatchUnderDialogs& test)
-         { test.choosePresetsItem(EditorWindowId::PresetRemoveMultiple); }},
-        {"the editor's Rename", true,
-         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Rename); }},
-        {"the presets menu's Load (a file chooser)", true,
-         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetLoad); }},
-        {"the editor's MIDI Learn without a MIDI input (a message box)", true,
-         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::MidiLearn); }},
-        {"the presets menu's Rename", true,
-         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetRename); }},
-        {"the presets menu's Add N", true,
-         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetAddN); }},
-        {"the presets menu's Save (a file chooser)", true,
-         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetSave); }},
-        {"the step sequencer panel's Open (a file chooser)", false,
-         [](ProgramPatchUnderDialogs& test)
-         {
-             ASSERT_TRUE(test.openEditor("Steps"));
-             auto* steps = dynamic_cast<GUIContainer*>(test.program.findModule("Steps")->getGUI());
-             auto* panel = dynamic_cast<MIDIStepSequencerGUI*>(steps->getPanel());
-             ASSERT_NE(panel, nullptr);
-             test.program.click(centreOf(panel->openButton()));
-         }},
-        {"a group's Group > Properties", false,
-         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "gp"); }},
-        {"a group's Group > Parameters", false,
-         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "ga"); }},
-        {"a group's Group > Save selected group (a file chooser)", false,
-         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "gs"); }},
-        {"a group's Polyphonic Adapter", false,
-         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "y"); }},
-        {"the selection menu's Rename", false,
-         [](ProgramPatchUnderDialogs& test)
-         {
-             ASSERT_TRUE(test.program.clickModule("Tone"));
-             test.program.rightClickAndChoose(test.program.screenPointOf(*test.program.bodyOf("Tone")), 'r');
-         }},
-        {"the selection menu's Group", false,
-         [](ProgramPatchUnderDialogs& test)
-         {
-             ASSERT_TRUE(test.program.clickModule("Tone"));
-             test.program.rightClickAndChoose(test.program.screenPointOf(*test.program.bodyOf("Tone")), "gg");
-         }},
-    };
     const std::string replacing = writeNew();
     for (const bool throughOSC : {true, false})
-        for (const Row& row : rows)
+        for (const DialogRow& row : rows)
         {
             SCOPED_TRACE(std::string(row.name) + (throughOSC ? ", OSC /open" : ", File > Open"));
             ASSERT_TRUE(openOld()) << program.logText();
@@ -257,6 +223,75 @@ TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWho
             program.pump(100);
             program.dropPendingAnswers();
         }
+}
+
+// The dialogs of a module's editor.
+TEST_F(ProgramPatchUnderDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWhole)
+{
+    runRows({
+        {"the editor's Params", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Params); }},
+        {"the editor's Lock", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Lock); }},
+        {"the presets menu's Organize", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetOrganize); }},
+        {"the presets menu's Remove multiple", true,
+         [](ProgramPatchUnderDialogs& test)
+         { test.choosePresetsItem(EditorWindowId::PresetRemoveMultiple); }},
+        {"the editor's Rename", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::Rename); }},
+        {"the presets menu's Load (a file chooser)", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetLoad); }},
+        {"the editor's MIDI Learn without a MIDI input (a message box)", true,
+         [](ProgramPatchUnderDialogs& test) { test.clickEditorButton(EditorWindowId::MidiLearn); }},
+        {"the presets menu's Rename", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetRename); }},
+        {"the presets menu's Add N", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetAddN); }},
+        {"the presets menu's Save (a file chooser)", true,
+         [](ProgramPatchUnderDialogs& test) { test.choosePresetsItem(EditorWindowId::PresetSave); }},
+    });
+}
+
+// A panel's own chooser, and the dialogs of the canvas menus.
+using ProgramPatchUnderCanvasDialogs = ProgramPatchUnderDialogs;
+TEST_F(ProgramPatchUnderCanvasDialogs, EachDialogEndsAsCancelledAndTheNewPatchOpensWhole)
+{
+    runRows({
+        {"the step sequencer panel's Open (a file chooser)", false,
+         [](ProgramPatchUnderDialogs& test)
+         {
+             ASSERT_TRUE(test.openEditor("Steps"));
+             auto* steps = dynamic_cast<GUIContainer*>(test.program.findModule("Steps")->getGUI());
+             auto* panel = dynamic_cast<MIDIStepSequencerGUI*>(steps->getPanel());
+             ASSERT_NE(panel, nullptr);
+             test.program.click(centreOf(panel->openButton()));
+         }},
+        {"a group's Group > Properties", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "gp"); }},
+        {"a group's Group > Parameters", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "ga"); }},
+        {"a group's Group > Save selected group (a file chooser)", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "gs"); }},
+        {"inside a group, the canvas menu's Group > Parameters", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseInsideTheGroup("ga"); }},
+        {"inside a group, the canvas menu's Group > Save current group (a file chooser)", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseInsideTheGroup("gs"); }},
+        {"a group's Polyphonic Adapter", false,
+         [](ProgramPatchUnderDialogs& test) { test.chooseFromSelectionMenu("Synth", "y"); }},
+        {"the selection menu's Rename", false,
+         [](ProgramPatchUnderDialogs& test)
+         {
+             ASSERT_TRUE(test.program.clickModule("Tone"));
+             test.program.rightClickAndChoose(test.program.screenPointOf(*test.program.bodyOf("Tone")), 'r');
+         }},
+        {"the selection menu's Group", false,
+         [](ProgramPatchUnderDialogs& test)
+         {
+             ASSERT_TRUE(test.program.clickModule("Tone"));
+             test.program.rightClickAndChoose(test.program.screenPointOf(*test.program.bodyOf("Tone")), "gg");
+         }},
+    });
 }
 
 } // namespace patch_under_dialogs_rows

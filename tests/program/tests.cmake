@@ -13,7 +13,7 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGE
 # The longest suites start first, so that none ends the run alone.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
 set(TRUNEL_SIDE_BY_SIDE 2)
-set(TRUNEL_SIDE_BY_SIDE_FIRST "^((First|Second|Last)Third/ProgramEveryTypeRoundTrip|ProgramEveryEditor|ProgramEveryEditorManaged|ProgramPlugins|ProgramPatchUnderDialogs|ProgramEditorPlaces|ProgramPluginWindows|ProgramPluginWindowsManaged)$")
+set(TRUNEL_SIDE_BY_SIDE_FIRST "^((First|Second|Last)Third/ProgramEveryTypeRoundTrip|ProgramEveryEditor|ProgramEveryEditorManaged|ProgramPlugins|ProgramPatchUnderDialogs|ProgramPatchUnderCanvasDialogs|ProgramEditorPlaces|ProgramPluginWindows|ProgramPluginWindowsManaged)$")
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor

@@ -252,8 +252,10 @@ bool jackHostLost()
 
 PortAudioStreams& portAudioStreams()
 {
-    static SystemPortAudioStreams system;
-    return installedStreams ? *installedStreams : system;
+    // Never destroyed: a close left behind by closeStreamWithin may still
+    // end in it while the process exits.
+    static SystemPortAudioStreams* system = new SystemPortAudioStreams();
+    return installedStreams ? *installedStreams : *system;
 }
 
 void setPortAudioStreams(PortAudioStreams* streams)

@@ -6,7 +6,15 @@
 // ends by itself within seconds, with status 0 and the saved patch whole.
 //
 //   [Constant 0.25] -> [plug-in "Misbehaving"] -> [Audio Value Display]
+//   (or, with a JACK server of the test's own, -> [JACK duplex device])
 
+#include "../../audio/DummyJackServer.h"
+
+#include "engine/DeviceManager.h"
+#include "factory/AudioDeviceFactory.h"
+#include "factory/DeviceDirectory.h"
+#include "foundation/Singleton.h"
+#include "model/TrunelDescription.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,11 +43,15 @@ struct Misbehaving
     // What makes it misbehave after it played a while ("" for every block).
     const char* provoke;
     const char* report;
+    // Into the JACK device, whose callback the block then hangs in.
+    bool throughJack = false;
 };
 
 const Misbehaving kMisbehaving[] = {
     {"LoopsForever", "ProcessHang", false, "TRUNEL_TEST_MISBEHAVE_AFTER=200",
      "has not returned from its processing for 1000 ms"},
+    {"LoopsForeverInTheJACKCallback", "ProcessHang", false, "TRUNEL_TEST_MISBEHAVE_AFTER=400",
+     "has not returned from its processing for 1000 ms", true},
     {"Aborts", "ProcessAbort", false, "", "caused an unknown exception and will be set to bypass!!"},
     {"FaultsInItsThread", "ThreadFault", false, "TRUNEL_TEST_MISBEHAVE_AFTER=200",
      "faulted (access violation) in a thread of its own; the thread is stopped and the plug-in bypassed"},
@@ -64,6 +77,31 @@ std::string vst2Identifier(const std::string& library)
 
 // The class every VST 3 module test bundle names.
 const char kVST3Class[] = "{54524E4C-4D4F-4433-434F-4D5030303031}";
+
+// The JACK duplex device as the program lists it; false when there is none.
+bool jackDuplexOfTheProgram(std::string& identifier, std::string& name)
+{
+    for (int attempt = 0; attempt < 5; ++attempt)
+    {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        DeviceManager& devices = Singleton<DeviceManager>::instance();
+        devices.init();
+        std::vector<TrunelDescription> listed;
+        AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
+        devices.close();
+        Singleton<DeviceManager>::destroy();
+        for (const TrunelDescription& entry : listed)
+            if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
+                entry.identifier.rfind("AudioDuplex_", 0) == 0)
+            {
+                identifier = entry.identifier;
+                name = entry.displayName;
+                return true;
+            }
+    }
+    return false;
+}
 
 std::string misbehavingPatch(const std::string& identifier, const std::string& output)
 {
@@ -166,7 +204,15 @@ TEST_P(MisbehavingPluginProgram, IsReportedByNameThePatchIsSavedAndQuitEndsThePr
     else
         std::filesystem::create_symlink(std::string(TRUNEL_VST_TEST_PLUGIN_DIR) + "/" + row.library + ".so",
                                         home + "/vst/" + row.library + ".so");
-    const std::string output = "com.zentor.AudioValueDisplay.Terminal";
+    std::unique_ptr<DummyJackServer> jack;
+    std::string output = "com.zentor.AudioValueDisplay.Terminal";
+    if (row.throughJack)
+    {
+        jack = std::make_unique<DummyJackServer>(48000, 256);
+        ASSERT_TRUE(jack->running) << jack->startLog;
+        std::string deviceName;
+        ASSERT_TRUE(jackDuplexOfTheProgram(output, deviceName)) << "no JACK duplex device";
+    }
     const std::string patch = folder.write(
         "misbehaving.trunel", misbehavingPatch(row.vst3 ? kVST3Class : vst2Identifier(row.library), output));
     const std::string original = readFile(patch);
@@ -176,8 +222,8 @@ TEST_P(MisbehavingPluginProgram, IsReportedByNameThePatchIsSavedAndQuitEndsThePr
         "/.local/share' LSAN_OPTIONS=suppressions=" + std::string(TRUNEL_PROGRAM_TEST_DIR) +
         "/lsan.supp LP_NUM_THREADS=0 PROGRAM_HOLD_SECONDS=300 VST_PATH='" + home + "/vst' VST3_PATH='" +
         home + "/vst3' " + row.provoke + " xvfb-run -a -s '-screen 0 1280x1024x24' " +
-        TRUNEL_PROGRAM_TEST_DIR + "/run-program.sh '" + TRUNEL_PROGRAM + "' '" + patch + "' '" + work +
-        "' > '" + work + "/xvfb-run.log' 2>&1";
+        TRUNEL_PROGRAM_TEST_DIR + "/run-program.sh '" + TRUNEL_PROGRAM + "' '" + patch + "' '" + work + "' " +
+        (row.throughJack ? "-sr 48000 -bs 256" : "") + " > '" + work + "/xvfb-run.log' 2>&1";
     std::thread runner([&] { (void)std::system(command.c_str()); });
     struct Join
     {

@@ -206,10 +206,12 @@ private:
     std::atomic<JackOwnStream*> ownSlots[8] = {};
 };
 
+// Never destroyed: a close left behind by closeStreamWithin may still end in
+// it while the process exits.
 SystemPortAudioStreams& systemStreams()
 {
-    static SystemPortAudioStreams system;
-    return system;
+    static SystemPortAudioStreams* system = new SystemPortAudioStreams();
+    return *system;
 }
 
 PortAudioStreams* installedStreams = nullptr;

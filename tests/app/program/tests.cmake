@@ -19,3 +19,10 @@ target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_SLOW_DISK_LIBRAR
 add_dependencies(${TRUNEL_TEST_TARGET} trunel_fake_link_refuse3)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
   TRUNEL_FAKE_LINK_REFUSING_MODULE="$<TARGET_FILE:trunel_fake_link_refuse3>")
+# The misbehaving test plug-ins (plugins/vst2 and plugins/vst3 tests.cmake),
+# put into the user's plug-in folders by a test.
+add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessHang trunel_vst_test_ProcessAbort
+                 trunel_vst_test_ThreadFault trunel_vst_test_ProcessNotANumber trunel_vst3_module_Module)
+target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE
+  TRUNEL_VST_TEST_PLUGIN_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst_test_plugins"
+  TRUNEL_VST3_TEST_BUNDLE_DIR="${CMAKE_CURRENT_BINARY_DIR}/vst3_test_bundles")

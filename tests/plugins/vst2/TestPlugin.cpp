@@ -761,9 +761,21 @@ void changeIO()
     ioAnswer.store(ask(audioMasterIOChanged));
 }
 
+// TRUNEL_TEST_MISBEHAVE_AFTER=n (read by the entry point): the n-th block
+// asks for "hang" (for good) or "faultInThread" itself, for a program run
+// with no test in its process to configure the plug-in.
+int64_t misbehaveAfter = -1;
+
 void processReplacing(AEffect* self, float** inputs, float** outputs, int32_t frames)
 {
-    processCalls.fetch_add(1);
+    if (processCalls.fetch_add(1) + 1 == misbehaveAfter)
+    {
+#if TEST_PLUGIN_KIND == KIND_PROCESS_HANG
+        hangRequested.store(1);
+#elif TEST_PLUGIN_KIND == KIND_THREAD_FAULT
+        startFaultingThread();
+#endif
+    }
     struct Processing
     {
         Processing() { inProcessing = true; }
@@ -926,6 +938,8 @@ __attribute__((constructor)) void faultWhileLoading()
 [[maybe_unused]] AEffect* makeEffect(VstHostCallback callback, int32_t uniqueID)
 {
     host = callback;
+    if (const char* after = std::getenv("TRUNEL_TEST_MISBEHAVE_AFTER"))
+        misbehaveAfter = std::atoll(after);
     std::memset(&effect, 0, sizeof effect);
     effect.magic = kEffectMagic;
     effect.dispatcher = dispatcher;

@@ -13,8 +13,8 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "modules/audiofile/SampleInterpolation.h"
 

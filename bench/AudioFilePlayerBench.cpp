@@ -23,8 +23,8 @@
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/SampleInterpolation.h"
 
 #include <benchmark/benchmark.h>

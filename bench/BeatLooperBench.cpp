@@ -19,9 +19,9 @@
 #include "foundation/TimePosition.h"
 #include "media/MediaPool.h"
 #include "media/ZxAudioFile.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSource.h"
-#include "model/module/Trunel.h"
 #include "modules/audiofile/AudioFileLooper2.h"
 #include "modules/audiofile/SampleInterpolation.h"
 

@@ -4,9 +4,9 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/LookupTables.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
 #include "model/module/TrunelLink.h"
+#include "model/parameters/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

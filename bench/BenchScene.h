@@ -12,8 +12,8 @@
 #include "canvas/Skin.h"
 #include "engine/InstanceServices.h"
 #include "engine_records/DSPInfo.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <memory>

@@ -16,8 +16,8 @@
 #include "canvas/Scene.h"
 #include "canvas/Skin.h"
 #include "engine_records/DSPInfo.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <GL/gl.h>

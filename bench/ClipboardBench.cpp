@@ -20,8 +20,8 @@
 #include "engine/TrunelInstance.h"
 #include "factory/Factory.h"
 #include "factory/FactoryEnvironment.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "serialization/ParserLibrary.h"
 
 #include <benchmark/benchmark.h>

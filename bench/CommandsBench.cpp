@@ -20,8 +20,8 @@
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

@@ -14,8 +14,8 @@
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
 #include "SameDispatch.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/control/BinaryOperator.h"
 
 #include <benchmark/benchmark.h>

@@ -7,9 +7,9 @@
 // "ns_per_set" without an editor, "editor_ns_per_set" with one and
 // "ratio_to_plain" (expected at most 1.5).
 
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterChangeMarks.h"
-#include "model/module/Trunel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,8 +12,8 @@
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/MIDIEvent.h"
 #include "model/midi/MIDIEventBuffer.h"
-#include "model/sync/SyncSourceManager.h"
 #include "model/module/Trunel.h"
+#include "model/sync/SyncSourceManager.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

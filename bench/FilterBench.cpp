@@ -14,8 +14,8 @@
 #include "FamilyBenchRig.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/filters/Filter.h"
 #include "support/NullContext.h"
 

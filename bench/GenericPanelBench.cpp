@@ -12,8 +12,8 @@
 
 #include "BenchToolkit.h"
 #include "gui/panels/GenericPanel.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 #include "BenchToolkit.h"
 #include "gui/framework/ContainedGUI.h"
 #include "gui/graphs/GraphGUI2.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "foundation/LookupTables.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"
 

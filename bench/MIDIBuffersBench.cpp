@@ -20,8 +20,8 @@
 #include "FamilyBenchRig.h"
 #include "foundation/MIDIEvent.h"
 #include "model/midi/MIDIEventBuffer.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

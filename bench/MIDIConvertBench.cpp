@@ -15,8 +15,8 @@
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
 #include "foundation/LookupTables.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

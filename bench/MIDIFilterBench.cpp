@@ -21,8 +21,8 @@
 #include "foundation/MIDIEvent.h"
 #include "model/midi/MIDIEventBuffer.h"
 #include "model/module/ParallelRunner.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

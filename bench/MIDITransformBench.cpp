@@ -13,8 +13,8 @@
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
 #include "model/midi/MIDIEventBuffer.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <benchmark/benchmark.h>
 

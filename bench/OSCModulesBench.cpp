@@ -12,8 +12,8 @@
 
 #include "BenchModules.h"
 #include "FamilyBenchRig.h"
-#include "model/services/OSCCallback.h"
 #include "model/parameters/Parameter.h"
+#include "model/services/OSCCallback.h"
 #include "modules/osc/OSCExtractor.h"
 
 #include <benchmark/benchmark.h>

@@ -19,10 +19,10 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/Singleton.h"
 #include "foundation/StartupOptions.h"
-#include "model/services/OSCCallback.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterServices.h"
-#include "model/groups/TrunelGroup.h"
+#include "model/services/OSCCallback.h"
 #include "osc/OSCParameterSink.h"
 #include "osc/OSCServer.h"
 

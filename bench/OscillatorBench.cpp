@@ -6,8 +6,8 @@
 #include "BenchModules.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

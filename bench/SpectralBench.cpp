@@ -12,8 +12,8 @@
 #include "engine_records/DSPInfo.h"
 #include "engine_records/FFTReal.h"
 #include "factory/BasicTrunelsFactory.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "support/NullContext.h"
 
 #include <benchmark/benchmark.h>

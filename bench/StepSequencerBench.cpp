@@ -28,8 +28,8 @@
 #include "FamilyBenchRig.h"
 #include "foundation/MIDIEvent.h"
 #include "model/midi/MIDIEventBuffer.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/sequencers/MIDIStepSequencer.h"
 #include "modules/sequencers/MatrixSequencer.h"
 

@@ -10,9 +10,9 @@
 #include "FamilyBenchRig.h"
 #include "engine_records/DSPInfo.h"
 #include "factory/BasicTrunelsFactory.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSourceManager.h"
-#include "model/module/Trunel.h"
 #include "modules/sync/SyncTransport.h"
 #include "support/NullContext.h"
 

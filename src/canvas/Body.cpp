@@ -6,13 +6,13 @@
 #include "canvas/SceneTextureFont.h"
 #include "canvas/Skin.h"
 #include "engine_records/DSPInfo.h"
-#include "model/polyphony/DSPAdapterModule.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/module/PlaceholderModule.h"
+#include "model/module/Trunel.h"
+#include "model/polyphony/DSPAdapterModule.h"
 #include "model/polyphony/PolyphonicModule.h"
 #include "model/services/RecordingModule.h"
 #include "model/sync/SyncSource.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <FTGL/ftgl.h>
 #include <GL/gl.h>

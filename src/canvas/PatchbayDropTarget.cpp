@@ -10,9 +10,9 @@
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/module/PlaceholderModule.h"
 #include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "serialization/XMLSerializer.h"
 
 #include <algorithm>

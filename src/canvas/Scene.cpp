@@ -8,8 +8,8 @@
 #include "canvas/Skin.h"
 #include "foundation/Log.h"
 #include "foundation/Prefs.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "platform/memory/MemoryInfo.h"
 
 #include <FTGL/ftgl.h>

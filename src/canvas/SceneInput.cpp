@@ -15,10 +15,10 @@
 #include "canvas/commands/LinkCommands.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Log.h"
-#include "model/polyphony/DSPAdapter.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/polyphony/DSPAdapter.h"
 
 #include <GL/glu.h>
 #include <wx/defs.h>

@@ -1,8 +1,8 @@
 #pragma once
 // How a device reads a module cabled into one of its outputs, each block.
 
-#include "model/module/ChannelEntry.h"
 #include "model/midi/MIDIEventBuffer.h"
+#include "model/module/ChannelEntry.h"
 #include "model/module/Trunel.h"
 
 namespace zentor

@@ -19,8 +19,8 @@
 // never allocates, logs or locks.
 
 #include "devices/ReWireLibrary.h"
-#include "model/services/ReWireChannelsModule.h"
 #include "model/module/Trunel.h"
+#include "model/services/ReWireChannelsModule.h"
 
 #include <array>
 #include <atomic>

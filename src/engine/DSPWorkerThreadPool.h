@@ -32,8 +32,8 @@
 
 #include "foundation/Mutex.h"
 #include "foundation/ThreadDetached.h"
-#include "model/module/ParallelRunner.h"
 #include "model/groups/TrunelGroupListener.h"
+#include "model/module/ParallelRunner.h"
 #include "platform/threads/SpinLength.h"
 #include "platform/threads/WorkerScheduling.h"
 

@@ -17,9 +17,9 @@
 #include "foundation/Singleton.h"
 #include "foundation/StartupOptions.h"
 #include "foundation/Time.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSourceManager.h"
-#include "model/module/Trunel.h"
 #include "platform/seams/Seam.h"
 #include "platform/threads/PlatformThread.h"
 

@@ -3,8 +3,8 @@
 
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
-#include "model/parameters/Parameter.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
 
 namespace zentor
 {

@@ -6,10 +6,10 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSource.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "osc/OSCClientNetwork.h"
 #include "osc/OSCClientThread.h"
 

@@ -2,9 +2,9 @@
 
 #include "foundation/Constants.h"
 #include "foundation/SenderPaths.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterSource.h"
-#include "model/module/Trunel.h"
 #include "osc/OSCArguments.h"
 #include "osc/OSCLogLimiter.h"
 #include "osc/OSCServer.h"

@@ -1,7 +1,7 @@
 #include "osc/OSCParameterSink.h"
 
-#include "model/parameters/ParameterSource.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/ParameterSource.h"
 #include "osc/OSCClient.h"
 #include "osc/OSCServer.h"
 

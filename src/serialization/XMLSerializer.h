@@ -43,8 +43,8 @@
 // thread only; no lock of its own.
 
 #include "foundation/NodePool.h"
-#include "model/parameters/ParameterSource.h"
 #include "model/module/TrunelLink.h"
+#include "model/parameters/ParameterSource.h"
 #include "serialization/CanvasObjects.h"
 #include "serialization/PresetSerializer.h"
 

@@ -13,13 +13,13 @@
 #include "serialization/XMLSerializer.h"
 
 #include "foundation/Log.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIFeedbackModule.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/sync/SyncSource.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "model/parameters/VirtualParameter.h"
+#include "model/sync/SyncSource.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/PatchServices.h"
 

@@ -4,9 +4,9 @@
 // type (com.zentor.test.Gain). Error boxes, the main window and OSC are
 // recording doubles.
 
-#include "app/startup/ApplicationState.h"
-#include "app/mainwindow/DocumentWindow.h"
 #include "app/documents/TrunelDocument.h"
+#include "app/mainwindow/DocumentWindow.h"
+#include "app/startup/ApplicationState.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "factory/FactoryEnvironment.h"

@@ -2,9 +2,9 @@
 // groups folder, through the group factory.
 
 #include "app/documents/GroupDownload.h"
+#include "app/documents/GroupManager.h"
 #include "app/startup/AppFactoryEnvironment.h"
 #include "app/startup/ApplicationState.h"
-#include "app/documents/GroupManager.h"
 #include "app/startup/VersionCheck.h"
 #include "factory/Factory.h"
 #include "factory_groups/GroupFactory.h"

@@ -12,9 +12,9 @@
 // one of the same name and links, and the remembered port name is gone
 // again. Now and then a note played on "Keys" must reach "Synth" as sent.
 
+#include "app/documents/TrunelDocument.h"
 #include "app/startup/AppInstanceServices.h"
 #include "app/startup/ApplicationState.h"
-#include "app/documents/TrunelDocument.h"
 #include "devices/DeviceModules.h"
 #include "devices/MIDIDevice.h"
 #include "devices/MIDIDriver.h"
@@ -27,8 +27,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/Singleton.h"
 #include "foundation/StartupOptions.h"
-#include "model/parameters/ParameterPool.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/parameters/ParameterPool.h"
 #include "serialization/ParserLibrary.h"
 #include "support/BuildPaths.h"
 #include "support/BuiltinOnlyEnvironment.h"

@@ -10,9 +10,9 @@
 #include "engine/CommandHistory.h"
 #include "foundation/Prefs.h"
 #include "foundation/StartupOptions.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/groups/TrunelGroup.h"
 #include "support/BuildPaths.h"
 
 #include <sys/stat.h>

@@ -10,9 +10,9 @@
 #include "canvas/Connector.h"
 #include "canvas/Scene.h"
 #include "engine_records/DSPInfo.h"
-#include "model/services/RecordingModule.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/services/RecordingModule.h"
 #include "support/RecordingContext.h"
 
 #include <memory>

@@ -8,8 +8,8 @@
 #include "engine/TrunelInstance.h"
 #include "engine_records/ClockListener.h"
 #include "foundation/Singleton.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "support/RealtimeGuard.h"
 #include "support/WaitFor.h"
 

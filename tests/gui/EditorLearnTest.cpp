@@ -15,10 +15,10 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "model/editors/EditorHost.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIParamsSource.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

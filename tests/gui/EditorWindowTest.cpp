@@ -19,10 +19,10 @@
 
 #include "foundation/RealtimeSection.h"
 #include "model/editors/EditorHost.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 
 #include "engine_records/DSPInfo.h"
 #include "engine_records/InstanceEvent.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterServices.h"
-#include "model/groups/TrunelGroup.h"
 #include "model/parameters/VirtualParameter.h"
 #include "support/RecordingContext.h"
 #include "support/TestModules.h"

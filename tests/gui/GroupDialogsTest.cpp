@@ -10,8 +10,8 @@
 #include "gui/widgets/ZButton.h"
 
 #include "engine_records/DSPInfo.h"
-#include "model/polyphony/PolyphonicTrunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 #include "model/polyphony/VoiceCloner.h"
 #include "support/NullContext.h"
 

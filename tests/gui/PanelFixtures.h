@@ -2,8 +2,8 @@
 // A module whose parameters a test lists, for the generic parameter panel:
 // numbers, integers, texts, flags with a control kind each, ids from 0 on.
 
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "support/TestModules.h"
 
 #include <memory>

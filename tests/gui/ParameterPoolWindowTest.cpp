@@ -7,9 +7,9 @@
 #include "gui/widgets/ZButton.h"
 
 #include "engine_records/DSPInfo.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterServices.h"
-#include "model/groups/TrunelGroup.h"
 #include "support/NullContext.h"
 
 #include "GuiFixtures.h"

@@ -14,9 +14,9 @@
 #include "media/MediaPool.h"
 #include "media/PVOCFile.h"
 #include "model/editors/EditorHost.h"
+#include "model/editors/SpectralCurves.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterServices.h"
-#include "model/editors/SpectralCurves.h"
 #include "modules/spectral/SpectralGraphAnalyzer.h"
 
 #include "CurveEditorFixtures.h"

@@ -23,10 +23,10 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIParamsSource.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/groups/TrunelGroup.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include <X11/Xlib.h>

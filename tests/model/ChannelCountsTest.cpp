@@ -3,8 +3,8 @@
 
 #include "TrunelFixture.h"
 
-#include "model/module/ChannelCounts.h"
 #include "model/groups/GroupConnector.h"
+#include "model/module/ChannelCounts.h"
 
 #include <vector>
 

@@ -8,8 +8,8 @@
 #include "foundation/Prefs.h"
 #include "foundation/RealtimeSection.h"
 #include "foundation/SettingsKeys.h"
-#include "model/polyphony/DSPAdapter.h"
 #include "model/parameters/Parameter.h"
+#include "model/polyphony/DSPAdapter.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"
 

@@ -5,8 +5,8 @@
 
 #include "GroupFixture.h"
 
-#include "model/polyphony/DSPAdapter.h"
 #include "model/parameters/Parameter.h"
+#include "model/polyphony/DSPAdapter.h"
 #include "model/polyphony/PolyphonicTrunel.h"
 #include "model/polyphony/VoiceCloner.h"
 

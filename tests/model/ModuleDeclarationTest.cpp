@@ -8,8 +8,8 @@
 #include "foundation/Constants.h"
 #include "foundation/Translation.h"
 #include "model/module/ModuleDeclaration.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

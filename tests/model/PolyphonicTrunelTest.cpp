@@ -9,8 +9,8 @@
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/polyphony/PolyphonicTrunel.h"
-#include "model/services/ProgressWindowService.h"
 #include "model/polyphony/VoiceCloner.h"
+#include "model/services/ProgressWindowService.h"
 #include "support/LogCapture.h"
 #include "support/RealtimeGuard.h"
 

@@ -6,9 +6,9 @@
 // parameters of its own; and a client over temporary settings.
 
 #include "engine_records/DSPInfo.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "osc/OSCClient.h"
 #include "osc/OSCClientNetwork.h"
 #include "support/NullContext.h"

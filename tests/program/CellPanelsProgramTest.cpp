@@ -24,9 +24,9 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
 #include "model/editors/EditorPorts.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

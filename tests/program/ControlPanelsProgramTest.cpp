@@ -25,9 +25,9 @@
 #include "gui/panels/control/XYPanel.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/TextBox.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/mixers/StripMixers.h"
 #include "support/SignalAnalysis.h"
 

@@ -10,16 +10,16 @@
 
 #include "ProgramHarness.h"
 
+#include "app/documents/TrunelDocument.h"
 #include "app/mainwindow/MainCommands.h"
 #include "app/mainwindow/MainWindow.h"
-#include "app/documents/TrunelDocument.h"
 #include "canvas/commands/Clipboard.h"
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

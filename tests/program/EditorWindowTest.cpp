@@ -23,12 +23,12 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "model/editors/EditorHost.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIParamsSource.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/sync/SyncSourceManager.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include "support/JackMIDIClient.h"
 

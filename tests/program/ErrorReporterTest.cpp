@@ -9,9 +9,9 @@
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

@@ -28,10 +28,10 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
-#include "model/parameters/Parameter.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/module/PlaceholderModule.h"
 #include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
 #include "support/EditorTypes.h"
 
 #include <gtest/gtest.h>

@@ -17,9 +17,9 @@
 #include "gui/panels/GenericPanel.h"
 #include "gui/panels/GenericPanelPlan.h"
 #include "gui/widgets/ZKnob.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>

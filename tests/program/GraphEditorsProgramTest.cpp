@@ -32,9 +32,9 @@
 #include "gui/widgets/ZButton.h"
 #include "media/MediaPool.h"
 #include "media/PVOCFile.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/envelopes/GraphicalEnvelope.h"
 #include "support/PvanalFiles.h"
 

@@ -19,13 +19,13 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
-#include "model/module/ChannelEntry.h"
-#include "model/midi/MIDIParamsSource.h"
-#include "model/polyphony/PolyphonicTrunel.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/module/ChannelEntry.h"
+#include "model/module/Trunel.h"
 #include "model/module/UnknownTrunel.h"
 #include "model/parameters/VirtualParameter.h"
+#include "model/polyphony/PolyphonicTrunel.h"
 
 #include <gtest/gtest.h>
 

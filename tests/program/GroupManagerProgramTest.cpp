@@ -11,14 +11,14 @@
 
 #include "ProgramHarness.h"
 
-#include "app/windows/CatalogGUI.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/windows/CatalogGUI.h"
 #include "factory_groups/GroupFactory.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/widgets/ZButton.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "platform/paths/XdgPaths.h"
 #include "serialization/CatalogSerializer.h"
 #include "support/LocalServers.h"

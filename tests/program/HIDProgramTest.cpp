@@ -19,9 +19,9 @@
 #include "gui/dialogs/TreeSearcher.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/TextBox.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "platform/hid/HIDBackend.h"
 
 #include <gtest/gtest.h>

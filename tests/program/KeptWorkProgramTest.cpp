@@ -20,11 +20,11 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/timeline/WaveViewContained.h"
 #include "gui/widgets/TextBox.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/polyphony/PolyphonicTrunel.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "serialization/ReadLimits.h"
 

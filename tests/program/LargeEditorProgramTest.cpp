@@ -15,8 +15,8 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/GenericPanel.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

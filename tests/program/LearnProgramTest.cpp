@@ -25,11 +25,11 @@
 #include "foundation/Time.h"
 #include "gui/dialogs/TreeSearcher.h"
 #include "gui/widgets/TextBox.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIParamsSource.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>

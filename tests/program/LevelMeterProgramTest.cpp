@@ -16,9 +16,9 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/LevelMeterPanel.h"
 #include "gui/widgets/PeakMeter.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

@@ -23,8 +23,8 @@
 #include "foundation/Singleton.h"
 #include "gui/dialogs/ReWireDevicesConfigGUI.h"
 #include "gui/widgets/TextBox.h"
-#include "model/module/ChannelEntry.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/ChannelEntry.h"
 #include "support/SignalAnalysis.h"
 
 #include <gtest/gtest.h>

@@ -37,9 +37,9 @@
 #include "gui/widgets/LED2.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZKnob.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <gtest/gtest.h>
 

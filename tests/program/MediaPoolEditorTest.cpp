@@ -13,8 +13,8 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/MediaPoolChoice.h"
 #include "gui/widgets/ZButton.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

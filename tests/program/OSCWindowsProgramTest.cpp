@@ -19,9 +19,9 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "osc/OSCClient.h"
 #include "osc/OSCServer.h"
 

@@ -15,10 +15,10 @@
 #include "gui/dialogs/ParameterPropertiesDialog.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/Choice.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/Preset.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

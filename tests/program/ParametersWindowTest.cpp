@@ -20,10 +20,10 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/ZToolBar.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <gtest/gtest.h>
 

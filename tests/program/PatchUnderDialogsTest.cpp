@@ -20,8 +20,8 @@
 #include "gui/framework/GUIContainer.h"
 #include "gui/framework/ModalLoops.h"
 #include "gui/stepseq/StepSequencerPanel.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

@@ -21,9 +21,9 @@
 #include "gui/widgets/ZPullUpButton.h"
 #include "gui/widgets/ZToggleButton.h"
 #include "model/midi/MIDIParamsSource.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
 #include "plugins/vst3/TrunelVST3.h"
 #include "support/JackMIDIClient.h"
 

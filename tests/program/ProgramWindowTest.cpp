@@ -11,8 +11,8 @@
 #include "engine/InstanceServices.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "support/TempFolder.h"
 #include <wx/statusbr.h>
 

@@ -13,8 +13,8 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 #include <gtest/gtest.h>
 

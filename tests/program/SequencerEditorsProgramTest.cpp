@@ -26,10 +26,10 @@
 #include "gui/particles/ParticleView.h"
 #include "gui/stepseq/SequencerCanvas.h"
 #include "gui/stepseq/StepSequencerPanel.h"
-#include "model/module/ChannelEntry.h"
 #include "model/editors/StepSequencerPort.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/ChannelEntry.h"
+#include "model/module/Trunel.h"
 #include "model/module/TrunelLink.h"
 
 #include "support/JackMIDIClient.h"

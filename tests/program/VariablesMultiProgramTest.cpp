@@ -12,8 +12,8 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
 #include "gui/panels/VariablesMultiPanel.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/values/VariablesMulti.h"
 
 #include <gtest/gtest.h>

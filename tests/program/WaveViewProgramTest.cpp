@@ -22,9 +22,9 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
 #include "media/AudioDataProvider.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/audiofile/BasicAudioBuffer2.h"
 #include "modules/monitors/WaveViewer.h"
 

@@ -23,11 +23,11 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/GUIContainer.h"
-#include "model/parameters/Parameter.h"
-#include "model/parameters/ParameterPool.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/module/PlaceholderModule.h"
 #include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 #include "support/EditorTypes.h"
 
 #include <gtest/gtest.h>

@@ -6,14 +6,14 @@
 // kind, and a fixture that makes modules and groups with fixed unique ids.
 
 #include "engine_records/DSPInfo.h"
-#include "model/polyphony/DSPAdapterModule.h"
 #include "model/GroupFixture.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIFeedbackModule.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/PlaceholderModule.h"
+#include "model/parameters/Parameter.h"
+#include "model/polyphony/DSPAdapterModule.h"
 #include "model/polyphony/PolyphonicModule.h"
 #include "model/sync/SyncSource.h"
-#include "model/groups/TrunelGroup.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/PatchServices.h"
 #include "serialization/XMLSerializer.h"

@@ -12,8 +12,8 @@
 //   5 "Shape"   number, disabled but "isMutableSaveable"
 
 #include "engine_records/DSPInfo.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/PresetSerializer.h"
 #include "support/LogCapture.h"

@@ -6,8 +6,8 @@
 #include "SelectionFixture.h"
 
 #include "foundation/Prefs.h"
-#include "model/parameters/ParameterPool.h"
 #include "model/module/UnknownTrunel.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <gtest/gtest.h>
 

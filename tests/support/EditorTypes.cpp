@@ -2,9 +2,9 @@
 
 #include "factory/BasicTrunelsFactory.h"
 #include "factory_binder/BuiltinModuleTable.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/PlaceholderModule.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "support/RecordingContext.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "support/FakePresetFileService.h"
 
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 namespace zentor::test
 {

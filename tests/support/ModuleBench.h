@@ -49,9 +49,9 @@
 #include "engine_records/InstanceEvent.h"
 #include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
+#include "model/module/Trunel.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
-#include "model/module/Trunel.h"
 #include "support/NullContext.h"
 #include "support/RealtimeGuard.h"
 

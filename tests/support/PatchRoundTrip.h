@@ -4,8 +4,8 @@
 // the custom data saved and applied as a document does.
 
 #include "engine_records/DSPInfo.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "serialization/ParserLibrary.h"
 #include "support/RecordingContext.h"
 #include "support/TempFolder.h"

@@ -1,7 +1,7 @@
 #include "app/documents/TrunelDocument.h"
 
-#include "app/startup/ApplicationState.h"
 #include "app/mainwindow/DocumentWindow.h"
+#include "app/startup/ApplicationState.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/FileUtilities.h"
 #include "foundation/Log.h"

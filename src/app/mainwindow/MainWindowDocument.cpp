@@ -2,10 +2,10 @@
 // save as, the default patch, auto-save, the question about unsaved
 // changes, import, and the media pool's loads and unloads of the patch.
 
-#include "app/startup/ApplicationState.h"
+#include "app/documents/TrunelDocument.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/MainWindowText.h"
-#include "app/documents/TrunelDocument.h"
+#include "app/startup/ApplicationState.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/commands/MergeGroupCommand.h"
 #include "engine/CommandHistory.h"

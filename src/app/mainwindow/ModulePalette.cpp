@@ -14,8 +14,8 @@
 #include "gui/dialogs/TreeSearcher.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 #include <wx/button.h>
 #include <wx/config.h>

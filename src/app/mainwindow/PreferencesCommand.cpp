@@ -1,8 +1,8 @@
 #include "app/mainwindow/PreferencesCommand.h"
 
+#include "app/mainwindow/MainWindow.h"
 #include "app/startup/ApplicationServices.h"
 #include "app/startup/ApplicationState.h"
-#include "app/mainwindow/MainWindow.h"
 #include "canvas/Cable.h"
 #include "canvas/PatchWindow.h"
 #include "canvas/Skin.h"

@@ -1,8 +1,8 @@
 #include "app/startup/AppInstanceServices.h"
 
-#include "app/startup/ApplicationServices.h"
-#include "app/mainwindow/MessageDialog.h"
 #include "app/documents/TrunelDocument.h"
+#include "app/mainwindow/MessageDialog.h"
+#include "app/startup/ApplicationServices.h"
 #include "canvas/commands/ChangeGroupCommand.h"
 #include "canvas/commands/ReplaceTrunelCommand.h"
 #include "devices/ReWireManager.h"

@@ -11,9 +11,9 @@
 #include "gui/widgets/LED2.h"
 #include "gui/widgets/PeakMeter.h"
 #include "gui/widgets/ZButton.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/module/ChannelEntry.h"
 #include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>

@@ -9,8 +9,8 @@
 
 #include "foundation/IdleListeners.h"
 #include "gui/widgets/MeterRow.h"
-#include "model/services/MonitorWindowService.h"
 #include "model/groups/TrunelGroupListener.h"
+#include "model/services/MonitorWindowService.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>

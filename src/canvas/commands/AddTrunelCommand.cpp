@@ -9,9 +9,9 @@
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/groups/TrunelGroup.h"
 #include "serialization/XMLSerializer.h"
 
 #include <sstream>

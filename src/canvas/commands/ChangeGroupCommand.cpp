@@ -1,8 +1,8 @@
 #include "canvas/commands/ChangeGroupCommand.h"
 
 #include "engine/TrunelInstance.h"
-#include "model/sync/SyncSourceManager.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/sync/SyncSourceManager.h"
 
 namespace zentor::canvas
 {

@@ -3,8 +3,8 @@
 #include "canvas/Scene.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Translation.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 namespace zentor::canvas
 {

@@ -2,8 +2,8 @@
 
 #include "canvas/commands/Clipboard.h"
 #include "engine/TrunelInstance.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 namespace zentor::canvas
 {

@@ -8,8 +8,8 @@
 #include "engine/TrunelInstance.h"
 #include "engine_records/DSPInfo.h"
 #include "foundation/Singleton.h"
-#include "model/polyphony/DSPAdapter.h"
 #include "model/parameters/ParameterPool.h"
+#include "model/polyphony/DSPAdapter.h"
 
 #include <memory>
 

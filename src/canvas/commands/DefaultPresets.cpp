@@ -2,9 +2,9 @@
 
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/PresetFileService.h"
-#include "model/module/Trunel.h"
 #include "platform/paths/XdgPaths.h"
 
 #include <sys/stat.h>

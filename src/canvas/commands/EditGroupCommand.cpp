@@ -1,8 +1,8 @@
 #include "canvas/commands/EditGroupCommand.h"
 
 #include "engine/TrunelInstance.h"
-#include "model/module/ChannelEntry.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/ChannelEntry.h"
 
 namespace zentor::canvas
 {

@@ -1,7 +1,7 @@
 #include "canvas/commands/GroupProperties.h"
 
-#include "model/module/ChannelEntry.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/ChannelEntry.h"
 #include "platform/seams/Seam.h"
 
 namespace zentor::canvas

@@ -5,8 +5,8 @@
 #include "canvas/commands/LoginName.h"
 #include "engine/TrunelInstance.h"
 #include "foundation/Translation.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 #include "canvas/Body.h"
 #include "canvas/Scene.h"
 #include "engine/TrunelInstance.h"
-#include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/ParameterPool.h"
 
 namespace zentor::canvas
 {

@@ -3,8 +3,8 @@
 #include "canvas/Scene.h"
 #include "canvas/commands/Clipboard.h"
 #include "engine/TrunelInstance.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 namespace zentor::canvas
 {

@@ -15,11 +15,11 @@
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 #include "foundation/Translation.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/ControllerSourceModule.h"
 #include "model/midi/MIDIFeedbackModule.h"
-#include "model/parameters/ParameterPool.h"
 #include "model/module/PlaceholderModule.h"
-#include "model/groups/TrunelGroup.h"
+#include "model/parameters/ParameterPool.h"
 #include "serialization/LoadPrompt.h"
 #include "serialization/XMLSerializer.h"
 

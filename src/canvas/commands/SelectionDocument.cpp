@@ -5,9 +5,9 @@
 #include "canvas/Scene.h"
 #include "canvas/commands/CommandBase.h"
 #include "engine/TrunelInstance.h"
-#include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/ParameterPool.h"
 #include "serialization/XMLSerializer.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "engine/TrunelInstance.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 
 #include <algorithm>
 

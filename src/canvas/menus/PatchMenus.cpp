@@ -5,14 +5,14 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "model/polyphony/DSPAdapter.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIFeedbackModule.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
+#include "model/polyphony/DSPAdapter.h"
 #include "model/polyphony/PolyphonicTrunel.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "platform/seams/Seam.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "gui/dialogs/LearnDialog.h"
 #include "gui/dialogs/PolyphonyConfigDialog.h"
 #include "gui/dialogs/VirtualParametersDialog.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIParamsSource.h"
 #include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "platform/paths/XdgPaths.h"
 
 #include <wx/colordlg.h>

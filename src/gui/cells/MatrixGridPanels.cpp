@@ -9,8 +9,8 @@
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZKnob.h"
 #include "model/editors/EditorPorts.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

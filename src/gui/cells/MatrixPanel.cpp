@@ -7,8 +7,8 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/CheckBox.h"
 #include "model/editors/EditorPorts.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 #include <wx/settings.h>

@@ -6,8 +6,8 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
 #include "model/editors/EditorPorts.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

@@ -3,8 +3,8 @@
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/ZButton.h"
-#include "model/module/ChannelEntry.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/ChannelEntry.h"
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

@@ -4,10 +4,10 @@
 #include "gui/dialogs/CCChoiceDialogs.h"
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
-#include "model/parameters/Parameter.h"
-#include "model/parameters/ParameterPool.h"
 #include "model/module/Trunel.h"
 #include "model/module/TrunelSerial.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

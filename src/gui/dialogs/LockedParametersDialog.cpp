@@ -3,9 +3,9 @@
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
 #include "model/module/TrunelSerial.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/listctrl.h>
 #include <wx/panel.h>

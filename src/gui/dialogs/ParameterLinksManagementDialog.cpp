@@ -2,10 +2,10 @@
 
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
-#include "model/parameters/Parameter.h"
-#include "model/parameters/ParameterPool.h"
 #include "model/module/Trunel.h"
 #include "model/module/TrunelSerial.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <wx/button.h>
 #include <wx/listctrl.h>

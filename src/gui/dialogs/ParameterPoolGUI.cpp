@@ -6,10 +6,10 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZButton.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

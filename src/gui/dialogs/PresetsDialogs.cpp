@@ -3,9 +3,9 @@
 #include "foundation/Translation.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Preset.h"
 #include "model/module/Trunel.h"
 #include "model/module/TrunelSerial.h"
+#include "model/parameters/Preset.h"
 
 #include <wx/dnd.h>
 #include <wx/listctrl.h>

@@ -8,10 +8,10 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/module/TrunelSerial.h"
+#include "model/parameters/ParameterPool.h"
 #include "model/parameters/VirtualParameter.h"
 
 #include <wx/choicdlg.h>

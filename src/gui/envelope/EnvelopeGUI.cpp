@@ -5,8 +5,8 @@
 #include "gui/panels/PanelIds.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/sizer.h>
 

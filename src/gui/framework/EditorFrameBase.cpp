@@ -5,10 +5,10 @@
 #include "foundation/Translation.h"
 #include "gui/framework/EditorFrameParts.h"
 #include "gui/widgets/Choice.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/sync/SyncSource.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <wx/statusbr.h>
 

@@ -8,13 +8,13 @@
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/midi/MIDIParamsSource.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/sync/SyncSource.h"
 #include "model/sync/SyncSourceManager.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

@@ -17,11 +17,11 @@
 #include "gui/widgets/ZPullUpButton.h"
 #include "gui/widgets/ZToggleButton.h"
 #include "gui/widgets/ZToolBar.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/PresetFileService.h"
 #include "model/sync/SyncSource.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include <wx/menu.h>

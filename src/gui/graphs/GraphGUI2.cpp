@@ -12,8 +12,8 @@
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 #include <wx/frame.h>

@@ -5,8 +5,8 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 #include <wx/frame.h>

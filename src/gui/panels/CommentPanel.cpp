@@ -5,8 +5,8 @@
 #include "gui/panels/PanelIds.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "platform/shell/ShellOpen.h"
 
 #include <wx/sizer.h>

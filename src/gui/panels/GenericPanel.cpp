@@ -18,8 +18,8 @@
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZKnob.h"
 #include "gui/widgets/ZToggleButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "platform/shell/ShellOpen.h"
 
 #include <wx/frame.h>

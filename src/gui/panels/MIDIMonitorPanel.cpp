@@ -7,8 +7,8 @@
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/sizer.h>
 

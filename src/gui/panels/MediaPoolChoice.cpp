@@ -5,8 +5,8 @@
 #include "gui/framework/ContainedGUI.h"
 #include "gui/panels/DropDownSync.h"
 #include "media/MediaFile.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 namespace zentor
 {

@@ -1,8 +1,8 @@
 #include "gui/panels/VariablesMultiCanvasModel.h"
 
 #include "foundation/TextConversions.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -3,8 +3,8 @@
 #include "foundation/Translation.h"
 #include "gui/framework/ParameterDialogs.h"
 #include "gui/framework/TrunelGUI.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 #include <wx/frame.h>

@@ -6,10 +6,10 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/StaticText.h"
-#include "model/parameters/Parameter.h"
-#include "model/parameters/ParameterSource.h"
 #include "model/editors/ParticleHitTarget.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

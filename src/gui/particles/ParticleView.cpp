@@ -2,9 +2,9 @@
 
 #include "foundation/TrackballMath.h"
 #include "gui/particles/ParticleScene.h"
-#include "model/parameters/Parameter.h"
 #include "model/editors/ParticleHitTarget.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 

@@ -6,8 +6,8 @@
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/display.h>
 #include <wx/sizer.h>

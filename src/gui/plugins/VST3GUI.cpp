@@ -4,8 +4,8 @@
 #include "gui/plugins/NativeWindow.h"
 #include "gui/widgets/EntryDialogs.h"
 #include "gui/widgets/ZPullUpButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include <wx/menu.h>

@@ -2,9 +2,9 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
-#include "model/parameters/Parameter.h"
 #include "model/editors/SpectralCurves.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 

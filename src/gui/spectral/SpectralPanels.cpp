@@ -12,9 +12,9 @@
 #include "gui/widgets/ZButton.h"
 #include "gui/widgets/ZPullUpButton.h"
 #include "gui/widgets/ZToolBar.h"
-#include "model/parameters/Parameter.h"
 #include "model/editors/SpectralCurves.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/frame.h>
 #include <wx/menu.h>

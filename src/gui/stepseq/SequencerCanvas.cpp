@@ -4,9 +4,9 @@
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "foundation/Translation.h"
-#include "model/parameters/Parameter.h"
 #include "model/editors/StepSequencerPort.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

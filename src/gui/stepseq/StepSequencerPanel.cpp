@@ -14,9 +14,9 @@
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ZButton.h"
-#include "model/parameters/Parameter.h"
 #include "model/editors/StepSequencerPort.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "platform/dialogs/FileDialogHost.h"
 
 #include <algorithm>

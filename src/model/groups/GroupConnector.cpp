@@ -2,8 +2,8 @@
 
 #include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
-#include "model/module/ChannelCounts.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/ChannelCounts.h"
 
 #include <cstring>
 

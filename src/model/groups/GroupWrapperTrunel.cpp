@@ -1,7 +1,7 @@
 #include "model/groups/GroupWrapperTrunel.h"
 
-#include "model/parameters/Parameter.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <initializer_list>

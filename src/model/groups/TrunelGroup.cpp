@@ -12,11 +12,11 @@
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/editors/EditorHost.h"
+#include "model/groups/TrunelGroupGraphEdit.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/sync/SyncSourceManager.h"
-#include "model/groups/TrunelGroupGraphEdit.h"
 #include "model/parameters/VirtualParameter.h"
+#include "model/sync/SyncSourceManager.h"
 
 #include <algorithm>
 

@@ -22,11 +22,11 @@
 // neither lock nor allocate.
 
 #include "model/groups/GroupConnector.h"
+#include "model/groups/TrunelGroupListener.h"
+#include "model/module/Trunel.h"
+#include "model/module/TrunelLink.h"
 #include "model/parameters/PresetValue.h"
 #include "model/sync/SyncSource.h"
-#include "model/module/Trunel.h"
-#include "model/groups/TrunelGroupListener.h"
-#include "model/module/TrunelLink.h"
 
 #include <atomic>
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include "engine_records/DSPInfo.h"
 #include "foundation/Log.h"
 #include "foundation/Time.h"
-#include "model/module/ChannelCounts.h"
 #include "model/groups/TrunelGroupGraphEdit.h"
+#include "model/module/ChannelCounts.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #include "foundation/CheckedConversion.h"
 #include "foundation/Constants.h"
 #include "foundation/Translation.h"
-#include "model/parameters/ParameterSource.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/ParameterSource.h"
 
 #include <exception>
 #include <memory>

@@ -21,11 +21,11 @@
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "model/editors/EditorHost.h"
+#include "model/module/TrunelStorage.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterChangeMarks.h"
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterServices.h"
-#include "model/module/TrunelStorage.h"
 
 #include <algorithm>
 #include <atomic>

@@ -40,21 +40,21 @@
 // table: the primary table continues the ParameterSource operations with
 // preSave (34) ... sendParametersOSC (102).
 
+#include "model/midi/MIDIEventBuffer.h"
 #include "model/module/ChannelEntry.h"
 #include "model/module/Geometry.h"
-#include "model/midi/MIDIEventBuffer.h"
 #include "model/module/ModuleDeclaration.h"
-#include "model/services/OSCCallback.h"
 #include "model/module/ParallelRunner.h"
-#include "model/parameters/ParameterSource.h"
-#include "model/parameters/Preset.h"
 #include "model/module/ProcessingMode.h"
-#include "model/sync/SyncSource.h"
 #include "model/module/TrunelLink.h"
 #include "model/module/TrunelPresets.h"
+#include "model/module/TrunelStorage.h"
+#include "model/parameters/ParameterSource.h"
+#include "model/parameters/Preset.h"
 #include "model/pull/TrunelPullSchedule.h"
 #include "model/pull/TrunelPullState.h"
-#include "model/module/TrunelStorage.h"
+#include "model/services/OSCCallback.h"
+#include "model/sync/SyncSource.h"
 
 #include <atomic>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // lock, except the meter and activity getters. The pull that runs a module
 // once per cycle is in TrunelPull.cpp.
 
+#include "model/groups/TrunelGroup.h"
 #include "model/module/ChannelLayout.h"
 #include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "model/module/TrunelStorage.h"
 
 #include "engine_records/DSPInfo.h"

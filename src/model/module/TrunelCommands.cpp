@@ -23,11 +23,11 @@
 #include "foundation/SettingsKeys.h"
 #include "foundation/TextConversions.h"
 #include "model/editors/EditorHost.h"
-#include "model/services/MonitorWindowService.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterServices.h"
 #include "model/parameters/PresetFileService.h"
-#include "model/groups/TrunelGroup.h"
+#include "model/services/MonitorWindowService.h"
 
 #include <cstring>
 

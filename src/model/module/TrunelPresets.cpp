@@ -4,9 +4,9 @@
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
 #include "model/editors/EditorHost.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
 #include "model/parameters/VirtualParameter.h"
 
 namespace zentor

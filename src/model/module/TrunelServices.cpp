@@ -1,6 +1,6 @@
 #include "model/editors/EditorHost.h"
-#include "model/services/MonitorWindowService.h"
 #include "model/parameters/PresetFileService.h"
+#include "model/services/MonitorWindowService.h"
 #include "platform/seams/Seam.h"
 
 #include <atomic>

@@ -2,8 +2,8 @@
 
 #include "foundation/Log.h"
 #include "foundation/Translation.h"
-#include "model/module/ChannelCounts.h"
 #include "model/midi/MissingMIDIPorts.h"
+#include "model/module/ChannelCounts.h"
 #include "model/parameters/Parameter.h"
 
 namespace zentor

@@ -21,9 +21,9 @@
 // they may run on the audio thread.
 
 #include "foundation/NamedObject.h"
+#include "model/module/TrunelStorage.h"
 #include "model/parameters/ParameterSource.h"
 #include "model/parameters/PresetValue.h"
-#include "model/module/TrunelStorage.h"
 
 #include <atomic>
 #include <cstdint>

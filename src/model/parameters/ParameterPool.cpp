@@ -3,9 +3,9 @@
 #include "foundation/Log.h"
 #include "foundation/ScopedLock.h"
 #include "foundation/Translation.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterServices.h"
-#include "model/groups/TrunelGroup.h"
 
 #include <algorithm>
 #include <functional>

@@ -8,8 +8,8 @@
 #include "foundation/ScopedLock.h"
 #include "foundation/SettingsKeys.h"
 #include "model/groups/GroupConnector.h"
-#include "model/parameters/ParameterPool.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/parameters/ParameterPool.h"
 
 #include <speex/speex_resampler.h>
 

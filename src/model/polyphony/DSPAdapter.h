@@ -17,9 +17,9 @@
 // "Mutate", "Open UI" and "Use fades" reach the group.
 
 #include "foundation/Mutex.h"
-#include "model/polyphony/DSPAdapterModule.h"
 #include "model/groups/GroupWrapperTrunel.h"
 #include "model/midi/MIDIEventBuffer.h"
+#include "model/polyphony/DSPAdapterModule.h"
 
 #include <atomic>
 #include <memory>

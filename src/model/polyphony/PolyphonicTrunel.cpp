@@ -6,11 +6,11 @@
 #include "foundation/ResidentGrowth.h"
 #include "foundation/ScopedLock.h"
 #include "model/groups/GroupConnector.h"
+#include "model/groups/TrunelGroup.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/services/ProgressWindowService.h"
-#include "model/groups/TrunelGroup.h"
 #include "model/polyphony/VoiceCloner.h"
+#include "model/services/ProgressWindowService.h"
 
 #include <algorithm>
 #include <cmath>

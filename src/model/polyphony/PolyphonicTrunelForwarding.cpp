@@ -7,8 +7,8 @@
 
 #include "model/polyphony/PolyphonicTrunel.h"
 
-#include "model/parameters/Parameter.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // The services the polyphonic module calls: the voice cloner and the
 // progress window. Installed at start-up, read on the GUI thread.
 
-#include "model/services/ProgressWindowService.h"
 #include "model/polyphony/VoiceCloner.h"
+#include "model/services/ProgressWindowService.h"
 #include "platform/seams/Seam.h"
 
 #include <atomic>

@@ -4,9 +4,9 @@
 // are up to date to its run, and the end of a run. Included by the pull's
 // files only.
 
+#include "model/groups/TrunelGroup.h"
 #include "model/module/ChannelLayout.h"
 #include "model/module/Trunel.h"
-#include "model/groups/TrunelGroup.h"
 #include "model/module/TrunelStorage.h"
 
 #include "engine_records/DSPInfo.h"

@@ -21,9 +21,9 @@
 #include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "foundation/Mutex.h"
-#include "model/services/DataRecorder.h"
 #include "model/editors/IdleSubscription.h"
 #include "model/module/Trunel.h"
+#include "model/services/DataRecorder.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <atomic>

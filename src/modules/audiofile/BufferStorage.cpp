@@ -3,8 +3,8 @@
 #include "foundation/AlignedMemory.h"
 #include "foundation/Mutex.h"
 #include "foundation/Time.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <cstring>
 

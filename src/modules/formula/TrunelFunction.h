@@ -23,8 +23,8 @@
 // (stop clears it while processing is stopped).
 
 #include "foundation/IdleListeners.h"
-#include "model/module/HandedText.h"
 #include "model/editors/IdleSubscription.h"
+#include "model/module/HandedText.h"
 #include "model/module/Trunel.h"
 #include "modules/formula/FormulaCompileWorker.h"
 #include "platform/formula/FormulaCompiler.h"

@@ -1,7 +1,7 @@
 #include "modules/midi/MIDIEventTools.h"
 
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 namespace zentor::midievents
 {

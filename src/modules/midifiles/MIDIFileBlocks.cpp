@@ -4,8 +4,8 @@
 #include "foundation/RealtimeSection.h"
 #include "foundation/Singleton.h"
 #include "media/MediaPool.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <cstdio>
 

@@ -21,9 +21,9 @@
 #include "foundation/MIDIEvent.h"
 #include "foundation/Mutex.h"
 #include "media/MIDIFileWriter.h"
-#include "model/services/DataRecorder.h"
 #include "model/editors/IdleSubscription.h"
 #include "model/module/Trunel.h"
+#include "model/services/DataRecorder.h"
 #include "modules/common/ClockRegistration.h"
 
 #include <atomic>

@@ -15,8 +15,8 @@
 // cabling reaches it through atomic flags. The tick allocates nothing.
 
 #include "engine_records/ClockListener.h"
-#include "model/services/OSCModuleServices.h"
 #include "model/module/Trunel.h"
+#include "model/services/OSCModuleServices.h"
 #include "modules/common/ClockRegistration.h"
 #include "modules/osc/OSCSlots.h"
 #include "modules/osc/PublishedCopy.h"

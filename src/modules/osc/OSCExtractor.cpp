@@ -4,8 +4,8 @@
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
-#include "model/services/OSCModuleServices.h"
 #include "model/parameters/Parameter.h"
+#include "model/services/OSCModuleServices.h"
 #include "modules/osc/OSCFormats.h"
 #include "modules/osc/OSCSlots.h"
 

@@ -14,8 +14,8 @@
 #include "engine_records/ClockListener.h"
 #include "foundation/Mutex.h"
 #include "model/midi/MIDIEventBuffer.h"
-#include "model/services/OSCModuleServices.h"
 #include "model/module/Trunel.h"
+#include "model/services/OSCModuleServices.h"
 #include "modules/common/ClockRegistration.h"
 #include "modules/osc/DropCounter.h"
 

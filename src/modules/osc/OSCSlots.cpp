@@ -1,7 +1,7 @@
 #include "modules/osc/OSCSlots.h"
 
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 

@@ -16,9 +16,9 @@
 // accesses (loadEntry, storeEntry) on both sides, without a lock. Settings
 // change only while processing is stopped.
 
-#include "model/parameters/Preset.h"
 #include "model/editors/SpectralCurves.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Preset.h"
 #include "modules/spectral/SpectralSupport.h"
 
 #include <atomic>

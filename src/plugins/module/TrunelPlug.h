@@ -22,9 +22,9 @@
 #include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "media/MediaPool.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/LateParameters.h"
 #include "model/sync/SyncSource.h"
-#include "model/module/Trunel.h"
 #include "plugins/module/TrunelPluginSDK.h"
 
 #include <atomic>

@@ -7,8 +7,8 @@
 
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/MainWindowDialogs.h"
-#include "app/windows/MediaPoolGUI.h"
 #include "app/startup/SystemMessages.h"
+#include "app/windows/MediaPoolGUI.h"
 #include "foundation/Prefs.h"
 #include "media/MediaPoolWindow.h"
 #include "support/gui/GuiHarness.h"

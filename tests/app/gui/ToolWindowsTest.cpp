@@ -4,11 +4,11 @@
 
 #include "MainWindowFixture.h"
 
-#include "app/windows/CatalogGUI.h"
 #include "app/mainwindow/MainCommands.h"
 #include "app/mainwindow/MainWindow.h"
-#include "app/windows/MediaPoolGUI.h"
 #include "app/mainwindow/ModulePalette.h"
+#include "app/windows/CatalogGUI.h"
+#include "app/windows/MediaPoolGUI.h"
 #include "foundation/Prefs.h"
 #include "gui/dialogs/ParameterPoolGUI.h"
 #include "support/gui/GuiHarness.h"

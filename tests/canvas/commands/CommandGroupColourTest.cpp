@@ -4,8 +4,8 @@
 #include "canvas/commands/ColourCommands.h"
 #include "canvas/commands/EditPolyphonyCommand.h"
 #include "model/polyphony/PolyphonicTrunel.h"
-#include "model/sync/SyncSourceManager.h"
 #include "model/polyphony/VoiceCloner.h"
+#include "model/sync/SyncSourceManager.h"
 #include "serialization/VoiceDocumentCloner.h"
 
 #include <gtest/gtest.h>

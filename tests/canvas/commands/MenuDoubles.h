@@ -4,10 +4,10 @@
 // and a group catalog that records the files it took.
 
 #include "canvas/menus/MenuServices.h"
-#include "model/midi/MIDIParamsSource.h"
-#include "model/parameters/Parameter.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/midi/MIDIParamsSource.h"
+#include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <string>
 #include <vector>

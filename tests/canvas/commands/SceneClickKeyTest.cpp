@@ -2,8 +2,8 @@
 
 #include "canvas/commands/CutSelectionCommand.h"
 #include "canvas/commands/DSPAdaptCommands.h"
-#include "model/polyphony/DSPAdapter.h"
 #include "model/parameters/Parameter.h"
+#include "model/polyphony/DSPAdapter.h"
 
 #include <gtest/gtest.h>
 

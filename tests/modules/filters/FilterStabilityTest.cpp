@@ -3,8 +3,8 @@
 // of them together) at its minimum, its maximum, 0, -1e9, 1e9, NaN and both
 // infinities, at three sample rates, on the audio path and the value path.
 
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 
 #include "engine_records/DSPInfo.h"
 #include "engine_records/InstanceEvent.h"
-#include "model/module/Trunel.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/module/Trunel.h"
 #include "support/PatchRoundTrip.h"
 
 #include <memory>

@@ -3,8 +3,8 @@
 // the module, given back its parameters and ordinary inputs (a sine, and
 // steady frames of bin-centre partials), runs on with every output finite.
 
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "VSTPlayingFixture.h"
-#include "model/parameters/Parameter.h"
 #include "model/groups/TrunelGroup.h"
+#include "model/parameters/Parameter.h"
 #include "support/ModuleBench.h"
 #include "support/TestModules.h"
 #include "support/WaitFor.h"

@@ -4,10 +4,10 @@
 
 #include "VSTFactoryRig.h"
 #include "factory/Factory.h"
+#include "model/groups/TrunelGroup.h"
+#include "model/module/PlaceholderModule.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/PlaceholderModule.h"
-#include "model/groups/TrunelGroup.h"
 #include "plugins/vst2/TrunelVST.h"
 #include "serialization/ParserLibrary.h"
 #include "serialization/XMLSerializer.h"

@@ -8,8 +8,8 @@
 #include "gui/widgets/LED2.h"
 #include "gui/widgets/PeakMeter.h"
 #include "gui/widgets/Slider.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/frame.h>
 #include <wx/sizer.h>

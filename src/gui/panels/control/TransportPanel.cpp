@@ -9,9 +9,9 @@
 #include "gui/widgets/Choice.h"
 #include "gui/widgets/StaticText.h"
 #include "gui/widgets/TextBox.h"
-#include "model/parameters/Parameter.h"
 #include "model/editors/TransportModule.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/filefn.h>

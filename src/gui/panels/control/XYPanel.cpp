@@ -3,8 +3,8 @@
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/PanelIds.h"
 #include "gui/widgets/CheckBox.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dcclient.h>
 #include <wx/frame.h>

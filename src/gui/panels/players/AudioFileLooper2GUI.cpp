@@ -18,8 +18,8 @@
 #include "gui/widgets/ZButton.h"
 #include "media/AudioDataProvider.h"
 #include "media/ZxAudioFile.h"
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 
 #include <wx/dnd.h>
 #include <wx/frame.h>

@@ -4,9 +4,9 @@
 // parameter reads and links.
 
 #include "model/midi/MIDIEventBuffer.h"
+#include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"
-#include "model/module/Trunel.h"
 
 #include <cstdint>
 #include <vector>

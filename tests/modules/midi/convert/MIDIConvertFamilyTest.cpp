@@ -1,8 +1,8 @@
 // The converter family: its registry rows, and what each type declares
 // (names, ports, editor and capabilities).
 
-#include "model/parameters/Parameter.h"
 #include "model/module/Trunel.h"
+#include "model/parameters/Parameter.h"
 #include "modules/midi/convert/MIDIConvertHelpers.h"
 #include "modules/midi/convert/MIDIConvertModules.h"
 #include "support/BuiltinFamilyCheck.h"

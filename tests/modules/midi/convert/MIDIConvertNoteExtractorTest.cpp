@@ -5,8 +5,8 @@
 #include "modules/midi/convert/MIDIConvertNoteExtractor.h"
 #include "MIDIConvertTestSupport.h"
 #include "foundation/LookupTables.h"
-#include "model/services/OSCCallback.h"
 #include "model/parameters/Parameter.h"
+#include "model/services/OSCCallback.h"
 #include "support/ModuleBench.h"
 
 #include <gtest/gtest.h>

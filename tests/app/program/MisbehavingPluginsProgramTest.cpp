@@ -9,6 +9,7 @@
 //   (or, with a JACK server of the test's own, -> [JACK duplex device])
 
 #include "../../audio/DummyJackServer.h"
+#include "JackDuplexListing.h"
 
 #include "engine/DeviceManager.h"
 #include "factory/AudioDeviceFactory.h"
@@ -77,31 +78,6 @@ std::string vst2Identifier(const std::string& library)
 
 // The class every VST 3 module test bundle names.
 const char kVST3Class[] = "{54524E4C-4D4F-4433-434F-4D5030303031}";
-
-// The JACK duplex device as the program lists it; false when there is none.
-bool jackDuplexOfTheProgram(std::string& identifier, std::string& name)
-{
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        if (attempt > 0)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        DeviceManager& devices = Singleton<DeviceManager>::instance();
-        devices.init();
-        std::vector<TrunelDescription> listed;
-        AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
-        devices.close();
-        Singleton<DeviceManager>::destroy();
-        for (const TrunelDescription& entry : listed)
-            if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
-                entry.identifier.rfind("AudioDuplex_", 0) == 0)
-            {
-                identifier = entry.identifier;
-                name = entry.displayName;
-                return true;
-            }
-    }
-    return false;
-}
 
 std::string misbehavingPatch(const std::string& identifier, const std::string& output)
 {
@@ -211,7 +187,7 @@ TEST_P(MisbehavingPluginProgram, IsReportedByNameThePatchIsSavedAndQuitEndsThePr
         jack = std::make_unique<DummyJackServer>(48000, 256);
         ASSERT_TRUE(jack->running) << jack->startLog;
         std::string deviceName;
-        ASSERT_TRUE(jackDuplexOfTheProgram(output, deviceName)) << "no JACK duplex device";
+        ASSERT_TRUE(findJackDuplex(output, deviceName)) << "no JACK duplex device";
     }
     const std::string patch = folder.write(
         "misbehaving.trunel", misbehavingPatch(row.vst3 ? kVST3Class : vst2Identifier(row.library), output));

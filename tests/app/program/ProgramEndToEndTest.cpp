@@ -8,6 +8,7 @@
 
 #include "../../audio/DummyJackServer.h"
 #include "../../audio/RecordingContinuity.h"
+#include "JackDuplexListing.h"
 
 #include "engine/DeviceManager.h"
 #include "factory/AudioDeviceFactory.h"
@@ -289,32 +290,6 @@ protected:
     ScopedEnv hidDevices;
     std::thread runner;
 };
-
-// The factory's identifier of the JACK duplex device, as the program will
-// list it: the same enumeration in this process.
-bool findJackDuplex(std::string& identifier, std::string& name)
-{
-    for (int attempt = 0; attempt < 5; ++attempt)
-    {
-        if (attempt > 0)
-            sleepMs(1000);
-        DeviceManager& devices = Singleton<DeviceManager>::instance();
-        devices.init();
-        std::vector<TrunelDescription> listed;
-        AudioDeviceFactory(getDeviceDirectory()).getDescriptions(listed);
-        devices.close();
-        Singleton<DeviceManager>::destroy();
-        for (const TrunelDescription& entry : listed)
-            if (entry.menuPath.find("JACK Audio Connection Kit") != std::string::npos &&
-                entry.identifier.rfind("AudioDuplex_", 0) == 0)
-            {
-                identifier = entry.identifier;
-                name = entry.displayName;
-                return true;
-            }
-    }
-    return false;
-}
 
 TEST_F(ProgramEndToEnd, OpensItsWindowPlaysThePatchThroughJackAndEndsCleanly)
 {

@@ -23,6 +23,7 @@
 #include "model/module/Trunel.h"
 #include "model/parameters/LateParameters.h"
 #include "model/sync/SyncSource.h"
+#include "plugins/StuckBlockWatch.h"
 #include "plugins/vst2/ReportedMessages.h"
 #include "plugins/vst2/VSTEditorWindow.h"
 #include "plugins/vst2/VSTGUIBase.h"
@@ -243,7 +244,7 @@ public:
     // How long a block may stay in the plug-in before the watchdog reports
     // it (once, by the module's name) and bypasses the plug-in from the
     // block where it comes back.
-    static constexpr int64_t kStuckBlockMs = 1000;
+    static constexpr int64_t kStuckBlockMs = StuckBlockWatch::kLimitMs;
     // GUI thread (the GUI idle): whether a block is stuck now.
     bool checkStuckBlock();
     // GUI thread (the GUI idle): whether a thread the plug-in's library
@@ -473,12 +474,8 @@ private:
     // idle, and the most one list was asked to hold.
     std::atomic<uint64_t> droppedEvents{0};
     std::atomic<uint64_t> nonFiniteSamples{0};
-    // The steady clock's milliseconds when the block entered the plug-in's
-    // processing, 0 while no block is in it; the GUI idle's watchdog reads
-    // it and asks for the bypass of a block that did not return in time.
-    std::atomic<int64_t> processEnteredMs{0};
-    std::atomic<bool> bypassWhenBack{false};
-    bool stuckReported = false;
+    // The block in the plug-in's processing, watched from the GUI idle.
+    StuckBlockWatch stuckWatch;
     // The library's number in the fault guard's watch of foreign threads
     // and the count of their faults already handled.
     int ownCodeLibrary = -1;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -27,14 +26,6 @@ namespace zentor
 
 namespace
 {
-// Any thread: a clock read, no call that blocks.
-int64_t steadyMilliseconds()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 // The pointer slots of an events block; a block of n events has room for n.
 VstEvent** eventSlots(VstEvents* block)
 {
@@ -236,15 +227,15 @@ void TrunelVST::process()
     }
     const TrunelVST* outer = processingModule;
     processingModule = this;
-    processEnteredMs.store(steadyMilliseconds(), std::memory_order_relaxed);
+    stuckWatch.enter();
     const platform::GuardOutcome outcome = platform::runGuardedCall(steps);
-    processEnteredMs.store(0, std::memory_order_relaxed);
+    const bool stuck = stuckWatch.leave();
     processingModule = outer;
     if (threw)
         handleProcessingFault(what);
     else if (outcome != platform::GuardOutcome::Returned)
         handleProcessingFault(nullptr);
-    else if (bypassWhenBack.load(std::memory_order_acquire))
+    else if (stuck)
         handleProcessingFault("processing call that did not return within 1 s");
     if (!timeWanted)
         followTempo();
@@ -337,7 +328,6 @@ void TrunelVST::zeroNonFiniteOutputs(float* const* outputs, int32_t count, int32
 
 void TrunelVST::handleProcessingFault(const char* what)
 {
-    bypassWhenBack.store(false, std::memory_order_relaxed);
     if (!crashReported)
     {
         char message[224];
@@ -591,18 +581,12 @@ void TrunelVST::runUnpulled(uint64_t stamp)
 
 bool TrunelVST::checkStuckBlock()
 {
-    const int64_t entered = processEnteredMs.load(std::memory_order_relaxed);
-    if (entered == 0 || steadyMilliseconds() - entered < kStuckBlockMs)
-        return false;
-    if (!stuckReported)
-    {
-        stuckReported = true;
+    const StuckBlockWatch::Check found = stuckWatch.check();
+    if (found.report)
         logErrorLine() << "VST: " << getTypeName() << " (" << getName()
                        << ") has not returned from its processing for " << kStuckBlockMs
                        << " ms; it is bypassed once it does";
-        bypassWhenBack.store(true, std::memory_order_release);
-    }
-    return true;
+    return found.stuck;
 }
 
 bool TrunelVST::checkOwnThreadFaults()

@@ -26,6 +26,7 @@
 #include "foundation/IdleListeners.h"
 #include "model/module/Trunel.h"
 #include "model/parameters/LateParameters.h"
+#include "plugins/StuckBlockWatch.h"
 #include "plugins/vst3/VST3Carriers.h"
 #include "plugins/vst3/VST3EditorWindow.h"
 #include "plugins/vst3/VST3ParameterSlots.h"
@@ -165,6 +166,12 @@ public:
     // stopped that thread); then the module is bypassed, as after a fault
     // in process, and the fault logged by the module's name.
     bool checkOwnThreadFaults();
+    // How long a block may stay in the plug-in's process before the
+    // watchdog reports it (once, by the plug-in's and the module's names)
+    // and bypasses the module from the block where the call comes back.
+    static constexpr int64_t kStuckBlockMs = StuckBlockWatch::kLimitMs;
+    // GUI thread (the GUI idle): whether a block is stuck now.
+    bool checkStuckBlock();
 
     // Runs call under the fault guard, unless the plug-in faulted before.
     // False when it did not run or faulted (the line names `what`).
@@ -304,7 +311,8 @@ private:
     void takeOutputValues();
     void takeOutputEvents(int32_t frames);
     bool callProcess(vst3::ProcessData& data);
-    void processFaulted();
+    // what: the report's cause, else the fault's or "exception".
+    void processFaulted(const char* what = nullptr);
     // GUI thread, before a state is taken: the values set outside a block
     // (the plug-in editor's own edits among them) handed to the processor
     // in a block of no samples, as a box no block reaches never gets them.
@@ -439,6 +447,8 @@ private:
     std::atomic<bool> _processFaulted{false};
     bool _processFaultReported = false;
     int _processFaultSignal = 0;
+    // The block in the plug-in's process, watched from the GUI idle.
+    StuckBlockWatch _stuckWatch;
     // The library's number in the fault guard's watch of foreign threads
     // and the count of their faults already handled.
     int _ownCodeLibrary = -1;

@@ -281,11 +281,14 @@ void TrunelVST3::process()
             gatherMidi(frames);
         _processData.processMode = settings && settings->offline ? vst3::kOffline : vst3::kRealtime;
         _processData.numSamples = frames;
-        if (!callProcess(_processData))
+        _stuckWatch.enter();
+        const bool returned = callProcess(_processData);
+        const bool stuck = _stuckWatch.leave();
+        if (!returned || stuck)
         {
             _inputParameterChanges.clear();
             _lock.leave();
-            processFaulted();
+            processFaulted(returned ? "call that did not return within 1 s" : nullptr);
             return;
         }
     }
@@ -434,13 +437,14 @@ void TrunelVST3::flushProcessorValues()
     _lock.unlock();
 }
 
-void TrunelVST3::processFaulted()
+void TrunelVST3::processFaulted(const char* what)
 {
     _processFaulted.store(true, std::memory_order_release);
     if (!_processFaultReported)
     {
         _processFaultReported = true;
-        const char* what = _processFaultSignal ? platform::faultName(_processFaultSignal) : "exception";
+        if (!what)
+            what = _processFaultSignal ? platform::faultName(_processFaultSignal) : "exception";
         postLogLine('E', {getName(), " caused a ", what, " in process and will be set to bypass!!"});
     }
     // This block already as the bypassed ones go: the inputs through.
@@ -465,8 +469,19 @@ bool TrunelVST3::checkOwnThreadFaults()
     return true;
 }
 
+bool TrunelVST3::checkStuckBlock()
+{
+    const StuckBlockWatch::Check found = _stuckWatch.check();
+    if (found.report)
+        logErrorLine() << "VST3: " << _pluginName << " (" << getName()
+                       << ") has not returned from its processing for " << kStuckBlockMs
+                       << " ms; it is bypassed once it does";
+    return found.stuck;
+}
+
 void TrunelVST3::onGuiIdle(double)
 {
+    checkStuckBlock();
     checkOwnThreadFaults();
     _pendingParameterValues.drain(
         [this](vst3::ParamID id, double value)

@@ -59,6 +59,8 @@ const Misbehaving kMisbehaving[] = {
     {"WritesNoNumbers", "ProcessNotANumber", false, "", "the plug-in wrote samples that are no numbers"},
     {"FaultsInItsThreadVST3", "ThreadFault", true, "TRUNEL_VST3_TEST_THREAD_FAULT_AFTER=200",
      "faulted (access violation) in a thread of its own; the thread is stopped and the plug-in bypassed"},
+    {"LoopsForeverVST3", "ProcessHang", true, "TRUNEL_VST3_TEST_HANG_AFTER=200",
+     "has not returned from its processing for 1000 ms"},
 };
 
 void PrintTo(const Misbehaving& row, std::ostream* out)

@@ -128,7 +128,7 @@ Shape makeShape(const std::string& name)
     Shape s;
     s.name = name;
     const Param gain{1, u"Gain", u"dB", 0, 0.5, 0, kAuto, false};
-    if (name == "Gain" || name == "Fault" || name == "ThreadFault")
+    if (name == "Gain" || name == "Fault" || name == "ThreadFault" || name == "ProcessHang")
     {
         s.audioIn = {{2, kMain, kDefault, false, u"In"}};
         s.audioOut = {{2, kMain, kDefault, false, u"Out"}};
@@ -349,6 +349,28 @@ void startFaultingThread()
     pthread_t thread;
     if (pthread_create(&thread, nullptr, faultInOwnThread, nullptr) == 0)
         pthread_detach(thread);
+}
+
+// Shape "ProcessHang": process waits while the test holds it
+// (trunelTestHoldProcess), or for good from the process call
+// TRUNEL_VST3_TEST_HANG_AFTER names, for a program run.
+std::atomic<int> holdProcess{0};
+std::atomic<int> processHanging{0};
+int64_t hangAfter = -1;
+
+void hangWhileHeld(int64_t call)
+{
+    if (call == hangAfter)
+        holdProcess.store(1);
+    if (!holdProcess.load())
+        return;
+    using Exempt = void (*)(const char*);
+    if (auto exempt = reinterpret_cast<Exempt>(dlsym(RTLD_DEFAULT, "trunelRealtimeGuardExempt")))
+        exempt("a test bundle whose process does not return");
+    processHanging.store(1);
+    while (holdProcess.load())
+        usleep(1000);
+    processHanging.store(0);
 }
 
 zentor::test::RecorderShared recorder;
@@ -939,8 +961,11 @@ public:
     {
         count();
         faultOn("process");
-        if (processCalls.fetch_add(1) + 1 == threadFaultAfter && shape().name == "ThreadFault")
+        const int64_t processCall = processCalls.fetch_add(1) + 1;
+        if (processCall == threadFaultAfter && shape().name == "ThreadFault")
             startFaultingThread();
+        if (shape().name == "ProcessHang")
+            hangWhileHeld(processCall);
         if (shape().recorder)
             record(data);
         else if (shape().biquad)
@@ -1401,6 +1426,8 @@ extern "C"
             faultHow = std::atoi(how);
         if (const char* after = std::getenv("TRUNEL_VST3_TEST_THREAD_FAULT_AFTER"))
             threadFaultAfter = std::atoll(after);
+        if (const char* after = std::getenv("TRUNEL_VST3_TEST_HANG_AFTER"))
+            hangAfter = std::atoll(after);
         count();
         resetRecorder();
         note("ModuleEntry");
@@ -1486,6 +1513,11 @@ extern "C"
         startFaultingThread();
     }
 
+    __attribute__((visibility("default"))) void trunelTestHoldProcess(int hold)
+    {
+        holdProcess.store(hold);
+    }
+
     __attribute__((visibility("default"))) void trunelTestFaultCall(const char* call, int how)
     {
         std::snprintf(faultCallName, sizeof faultCallName, "%s", call ? call : "");
@@ -1518,6 +1550,8 @@ extern "C"
             return pipeWriteEnd.load();
         if (name == "ownThread")
             return ownThreadState.load();
+        if (name == "hanging")
+            return processHanging.load();
         return -1;
     }
 }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 namespace zentor::test
 {
@@ -99,6 +100,70 @@ TEST(TrunelVST3Faults, AFaultInAThreadThePluginStartedStopsThatThreadAndBypasses
     EXPECT_EQ(value("calls"), calls);
     EXPECT_FLOAT_EQ(r.bench.output(0).back(), 0.5f);
     EXPECT_FLOAT_EQ(r.bench.output(1).back(), -0.25f);
+}
+
+// A block whose process does not return: the GUI idle reports it once past
+// the limit, by the plug-in's and the module's names, and the module is
+// bypassed from the block where the call comes back, not before.
+TEST(TrunelVST3Faults, ABlockThatDoesNotReturnIsReportedOnceAndBypassedWhenItDoes)
+{
+    RecorderBench r("ProcessHang");
+    r.bench.setAudioInput(0, 0.5f);
+    r.bench.setAudioInput(1, -0.25f);
+    r.bench.run(1);
+    LogCapture log;
+    auto value = r.call<int64_t (*)(const char*)>("trunelTestValue");
+    auto hold = r.call<void (*)(int)>("trunelTestHoldProcess");
+    const std::string report =
+        "VST3: ProcessHang (" + r.module->getName() +
+        ") has not returned from its processing for 1000 ms; it is bypassed once it does";
+    hold(1);
+    std::thread stuck([&] { r.bench.run(1); });
+    // Released however the test ends.
+    struct Release
+    {
+        void (*hold)(int);
+        std::thread& stuck;
+        ~Release()
+        {
+            hold(0);
+            if (stuck.joinable())
+                stuck.join();
+        }
+    } release{hold, stuck};
+    ASSERT_TRUE(waitUntil([&] { return value("hanging") == 1; }, std::chrono::seconds(5)));
+    EXPECT_FALSE(r.module->checkStuckBlock()) << "a block just begun";
+    const bool reported = waitUntil(
+        [&]
+        {
+            r.bench.guiIdle();
+            return moduleErrorLines(log, report) > 0;
+        },
+        std::chrono::seconds(3));
+    for (int i = 0; i < 5; ++i)
+        r.bench.guiIdle();
+    EXPECT_TRUE(r.module->checkStuckBlock());
+    EXPECT_EQ(r.module->getProcessingMode(), ProcessingModeProcess) << "not before it comes back";
+    EXPECT_FALSE(r.module->hasProcessFaulted());
+    hold(0);
+    stuck.join();
+    ASSERT_TRUE(reported) << log.text();
+    writePostedLogLines();
+    EXPECT_EQ(moduleErrorLines(log, report), 1u) << log.text();
+    EXPECT_EQ(moduleErrorLines(log, "caused a call that did not return within 1 s in process and will be set "
+                                    "to bypass!!"),
+              1u)
+        << log.text();
+    EXPECT_EQ(r.module->getProcessingMode(), ProcessingModeBypass);
+    EXPECT_TRUE(r.module->hasProcessFaulted());
+    EXPECT_FALSE(r.module->checkStuckBlock());
+    // The plug-in is not called again; past the fade, its inputs go through.
+    const int64_t calls = value("calls");
+    r.bench.run(8);
+    EXPECT_EQ(value("calls"), calls);
+    EXPECT_FLOAT_EQ(r.bench.output(0).back(), 0.5f);
+    EXPECT_FLOAT_EQ(r.bench.output(1).back(), -0.25f);
+    r.bench.realtimeGuard().takeCounts();
 }
 
 TEST(TrunelVST3Faults, AFaultInAnyOtherCallEndsThatOperationWithOneLine)

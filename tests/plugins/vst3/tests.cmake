@@ -33,7 +33,7 @@ endforeach()
 # per shape (the library picks its shape by its own file name), and once
 # more without "GetPluginFactory".
 set(vst3_module_shapes
-  Gain ThreadFault Buses Units Single Mapping Programs EventCounts Fault Recorder Biquad NullFactory NoComponent ComponentInitFails
+  Gain ThreadFault ProcessHang Buses Units Single Mapping Programs EventCounts Fault Recorder Biquad NullFactory NoComponent ComponentInitFails
   NoProcessor NullProcessor NoController ControllerInitFails HandlerFails Editor
   EditorFault-1 EditorFault-2 EditorFault-3 EditorFault-4 EditorFault-5 EditorFault-6 EditorFault-7 EditorFault-8
   EditorFault-9 EditorFault-10 EditorFault-11 EditorFault-12 EditorFault-13 EditorFault-14 EditorFault-15

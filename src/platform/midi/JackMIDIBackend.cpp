@@ -3,10 +3,64 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace zentor::platform
 {
+
+namespace
+{
+
+// The backends JACK may call. A backend whose server went away is destroyed
+// without closing its client, whose thread can still call in: a call for a
+// backend no longer listed returns at once, and the destructor waits for the
+// calls already in.
+constexpr int kListedBackends = 64;
+std::atomic<void*> listedBackends[kListedBackends];
+std::atomic<int> callsInFlight{0};
+
+void listBackend(void* backend)
+{
+    for (std::atomic<void*>& entry : listedBackends)
+    {
+        void* expected = nullptr;
+        if (entry.compare_exchange_strong(expected, backend))
+            return;
+    }
+}
+
+void unlistBackend(void* backend)
+{
+    for (std::atomic<void*>& entry : listedBackends)
+    {
+        void* expected = backend;
+        entry.compare_exchange_strong(expected, nullptr);
+    }
+    // A call that found the backend listed ends before it is freed.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (callsInFlight.load() != 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+}
+
+// One call from JACK's threads: it may use the backend while `listed`.
+struct CallIn
+{
+    explicit CallIn(void* backend)
+    {
+        callsInFlight.fetch_add(1);
+        for (std::atomic<void*>& entry : listedBackends)
+            if (entry.load() == backend)
+                listed = true;
+    }
+    ~CallIn() { callsInFlight.fetch_sub(1); }
+    CallIn(const CallIn&) = delete;
+    CallIn& operator=(const CallIn&) = delete;
+    bool listed = false;
+};
+
+} // namespace
 
 class JackPort : public MIDIBackendPort
 {
@@ -88,6 +142,7 @@ JackMIDIBackend::JackMIDIBackend()
         return;
     ownPrefix = std::string(jack_get_client_name(client)) + ":";
     sampleRate.store(jack_get_sample_rate(client));
+    listBackend(this);
     jack_set_sample_rate_callback(client, &JackMIDIBackend::rateChanged, this);
     jack_set_process_callback(client, &JackMIDIBackend::process, this);
     jack_set_port_registration_callback(client, &JackMIDIBackend::portRegistered, this);
@@ -105,6 +160,7 @@ JackMIDIBackend::JackMIDIBackend()
 
 JackMIDIBackend::~JackMIDIBackend()
 {
+    unlistBackend(this);
     // A client whose server went away is left as it is: once another client
     // of the process reached a server started again, the library faults in
     // the dead one's close.
@@ -212,6 +268,9 @@ void JackMIDIBackend::detach(Slot& slot)
 
 int JackMIDIBackend::process(jack_nframes_t frames, void* data)
 {
+    const CallIn call(data);
+    if (!call.listed)
+        return 0;
     auto* self = static_cast<JackMIDIBackend*>(data);
     self->processing.fetch_add(1, std::memory_order_seq_cst);
     const uint32_t milliseconds = midiMilliseconds();
@@ -300,22 +359,32 @@ jack_nframes_t JackMIDIBackend::periodFrames() const
 
 int JackMIDIBackend::rateChanged(jack_nframes_t rate, void* self)
 {
+    const CallIn call(self);
+    if (!call.listed)
+        return 0;
     static_cast<JackMIDIBackend*>(self)->sampleRate.store(rate, std::memory_order_relaxed);
     return 0;
 }
 
 void JackMIDIBackend::portRegistered(jack_port_id_t, int, void* self)
 {
-    static_cast<JackMIDIBackend*>(self)->raisePortsChanged();
+    const CallIn call(self);
+    if (call.listed)
+        static_cast<JackMIDIBackend*>(self)->raisePortsChanged();
 }
 
 void JackMIDIBackend::clientRegistered(const char*, int, void* self)
 {
-    static_cast<JackMIDIBackend*>(self)->raisePortsChanged();
+    const CallIn call(self);
+    if (call.listed)
+        static_cast<JackMIDIBackend*>(self)->raisePortsChanged();
 }
 
 void JackMIDIBackend::shutdown(void* self)
 {
+    const CallIn call(self);
+    if (!call.listed)
+        return;
     auto* backend = static_cast<JackMIDIBackend*>(self);
     backend->alive.store(false);
     backend->raisePortsChanged();

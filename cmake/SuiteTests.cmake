@@ -4,7 +4,7 @@
 # the program was rebuilt.
 #
 #   trunel_add_suite_tests(target [PROPERTIES prop value ...] [SERIAL_SUITES regex]
-#                          [SUITES_PER_PROCESS n] [SIDE_BY_SIDE n [EACH TEST]])
+#                          [SUITES_PER_PROCESS n] [SIDE_BY_SIDE n [EACH TEST] [ALONE regex]])
 #
 # SERIAL_SUITES: suites matching the regular expression run alone (RUN_SERIAL).
 # SUITES_PER_PROCESS: n suites share one process (0: all of the program's),
@@ -13,12 +13,14 @@
 # SIDE_BY_SIDE: all the program's suites in n processes that run at once
 # (tools/run-side-by-side), for a program whose tests mostly wait; with EACH
 # TEST, every test in a process of its own (for tests that start a program of
-# their own each).
+# their own each); with ALONE, the suites matching the regular expression
+# run last, each with no other process beside it (for tests that time the
+# program's answers).
 
 set(TRUNEL_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SuiteTestsList.cmake)
 
 function(trunel_add_suite_tests target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SERIAL_SUITES;SUITES_PER_PROCESS;SIDE_BY_SIDE;EACH;FIRST" "PROPERTIES")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SERIAL_SUITES;SUITES_PER_PROCESS;SIDE_BY_SIDE;EACH;FIRST;ALONE" "PROPERTIES")
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake)
   set(tests_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
@@ -35,6 +37,7 @@ if(EXISTS \"\${suite_exe}\")
     set(SUITE_SIDE_BY_SIDE [==[${arg_SIDE_BY_SIDE}]==])
     set(SUITE_SIDE_BY_SIDE_EACH [==[${arg_EACH}]==])
     set(SUITE_SIDE_BY_SIDE_FIRST [==[${arg_FIRST}]==])
+    set(SUITE_SIDE_BY_SIDE_ALONE [==[${arg_ALONE}]==])
     set(SUITE_SIDE_BY_SIDE_RUNNER [==[${CMAKE_SOURCE_DIR}/tools/run-side-by-side]==])
     set(SUITE_OUT [==[${tests_file}]==])
     include([==[${TRUNEL_SUITE_TESTS_SCRIPT}]==])

@@ -114,7 +114,8 @@ private:
     std::string rate;
     std::string period;
 
-    // Takes the first free name; with all eight in use, waits for one.
+    // Takes the first free name; with all eight in use, the first of them
+    // to come free (waiting on one of them alone could outlast the others).
     int claimSlot()
     {
         auto lockFile = [](int index)
@@ -122,22 +123,28 @@ private:
             const std::string path = "/tmp/trunel_jack_slot_" + std::to_string(index) + ".lock";
             return open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         };
-        for (int index = 0; index < kSlots; ++index)
+        for (;;)
         {
-            const int lock = lockFile(index);
-            if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0)
+            bool opened = false;
+            for (int index = 0; index < kSlots; ++index)
             {
-                slot = index;
-                return lock;
+                const int lock = lockFile(index);
+                opened = opened || lock >= 0;
+                if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0)
+                {
+                    slot = index;
+                    return lock;
+                }
+                if (lock >= 0)
+                    close(lock);
             }
-            if (lock >= 0)
-                close(lock);
+            if (!opened)
+            {
+                slot = int(getpid() % kSlots);
+                return -1;
+            }
+            usleep(100000);
         }
-        slot = int(getpid() % kSlots);
-        const int lock = lockFile(slot);
-        if (lock >= 0)
-            flock(lock, LOCK_EX);
-        return lock;
     }
 
     bool start(const std::string& rate, const std::string& frames)

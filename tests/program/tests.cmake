@@ -8,12 +8,15 @@ target_link_libraries(${TRUNEL_TEST_TARGET} PRIVATE trunel_gui_test_support PkgC
 add_dependencies(${TRUNEL_TEST_TARGET} ZentorTrunel_x64)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGET_FILE:ZentorTrunel_x64>")
 # An X server, a real-time JACK server and an OSC port: run alone. The
-# program starts once for many suites, as the harness means it to, in two
-# processes at once: the tests mostly wait for the program and the servers.
+# program starts once for many suites, as the harness means it to, in four
+# processes at once: each mostly waits for the program and the servers, at
+# about half a core (two at once left one of two cores idle).
 # The longest suites start first, so that none ends the run alone.
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
-set(TRUNEL_SIDE_BY_SIDE 2)
+set(TRUNEL_SIDE_BY_SIDE 4)
 set(TRUNEL_SIDE_BY_SIDE_FIRST "^((First|Second|Last)Third/ProgramEveryTypeRoundTrip|ProgramEveryEditor|ProgramEveryEditorManaged|ProgramPlugins|ProgramPatchUnderDialogs|ProgramPatchUnderCanvasDialogs|ProgramEditorPlaces|ProgramPluginWindows|ProgramPluginWindowsManaged)$")
+# The rows that time how soon the program answers run alone, at the end.
+set(TRUNEL_SIDE_BY_SIDE_ALONE "^ProgramEvents$")
 # The test plug-ins the plug-in tests put into the program's plug-in folder.
 if(TARGET trunel_vst_test_ProcessThrow)
   add_dependencies(${TRUNEL_TEST_TARGET} trunel_vst_test_ProcessThrow trunel_vst_test_Editor

@@ -37,7 +37,14 @@ else
 fi
 pid=$!
 # The main window, by its title ("Zentor Trunel [ name ]"), not the splash.
-wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^Zentor Trunel.*\\[" | head -n 1)
+# A search ends with an X error when a window it looks at closes meanwhile
+# (the splash): it is made again, within the same minute.
+wid=
+deadline=$((SECONDS + 60))
+while [ -z "$wid" ] && [ $SECONDS -lt $deadline ] && kill -0 "$pid" 2> /dev/null; do
+  wid=$(timeout $((deadline - SECONDS)) xdotool search --sync --onlyvisible --name "^Zentor Trunel.*\\[" | head -n 1)
+  [ -n "$wid" ] || sleep 0.1
+done
 echo "$wid" > "$work/window"
 if [ -n "$wid" ]; then
   sleep 4

@@ -6,10 +6,11 @@ add_dependencies(${TRUNEL_TEST_TARGET} ZentorTrunel_x64)
 target_compile_definitions(${TRUNEL_TEST_TARGET} PRIVATE TRUNEL_PROGRAM="$<TARGET_FILE:ZentorTrunel_x64>"
                                                          TRUNEL_PROGRAM_TEST_DIR="${CMAKE_CURRENT_LIST_DIR}")
 # A real-time JACK server and an X server: run alone. Each test starts the
-# program of its own, and mostly waits for it: two tests at a time, each in
-# a process of its own, the longest first.
+# program of its own, and mostly waits for it: three tests at a time, each
+# in a process of its own, the longest first (the hot-plug row and two of
+# the every-editor thirds, which keep a core busy each while they load).
 set(TRUNEL_TEST_PROPERTIES RUN_SERIAL TRUE)
-set(TRUNEL_SIDE_BY_SIDE 2)
+set(TRUNEL_SIDE_BY_SIDE 3)
 set(TRUNEL_SIDE_BY_SIDE_EACH TEST)
 set(TRUNEL_SIDE_BY_SIDE_FIRST "^(Thirds/ProgramEveryEditorOpen|ProgramMIDIHotPlug)$")
 # A slow disk for one folder, preloaded into the program (modules/diskrecorder/fixtures).

@@ -100,6 +100,14 @@ public:
     // that long: a module stuck in its processing holds the graph, which
     // must then be neither edited nor destroyed.
     bool GraphLockWithin(int milliseconds);
+    // The same, the lock given back at once: whether the graph is free.
+    bool graphFreeWithin(int milliseconds)
+    {
+        if (!GraphLockWithin(milliseconds))
+            return false;
+        GraphUnlock();
+        return true;
+    }
     static constexpr int kStuckCycleWaitMs = 1000;
 
     bool isGuiThread() const;

@@ -115,15 +115,13 @@ bool TrunelDocument::openDocument(const std::string& path, const std::string& do
         return false;
     }
     // A cycle stuck in a module holds the graph: the open patch stays.
-    if (root && !instance.GraphLockWithin(TrunelInstance::kStuckCycleWaitMs))
+    if (root && !instance.graphFreeWithin(TrunelInstance::kStuckCycleWaitMs))
     {
         logError("openDocument: the graph is held by a processing cycle stuck in a module");
         showErrorBox(translate("A module has not returned from its processing: the patch cannot be closed "
                                "now. Save it and quit, or try again once the module returns."));
         return false;
     }
-    if (root)
-        instance.GraphUnlock();
     instance.setLoading(true);
     clear();
 

@@ -12,7 +12,7 @@
 // document "Untitled", so that a later Save cannot write the empty patch
 // over that file; a missing file keeps the name it was opened under. An open
 // while a processing cycle is stuck in a module (the graph lock stays held,
-// TrunelInstance::GraphLockWithin) keeps the open patch, with an error box.
+// TrunelInstance::graphFreeWithin) keeps the open patch, with an error box.
 //
 // GUI thread only. Callers stop processing before an open; the old graph is
 // destroyed under the graph lock all the same.

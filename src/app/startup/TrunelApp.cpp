@@ -495,11 +495,8 @@ void TrunelAppShell::onExit()
     if (application.instance)
     {
         services.osc->instanceChanged(nullptr);
-        if (application.instance->GraphLockWithin(TrunelInstance::kStuckCycleWaitMs))
-        {
-            application.instance->GraphUnlock();
+        if (application.instance->graphFreeWithin(TrunelInstance::kStuckCycleWaitMs))
             delete application.instance;
-        }
         else
         {
             cycleStuck = true;

@@ -1,6 +1,6 @@
 // Presets, custom data, the body colour, randomize and mutate.
 
-#include "TrunelFixture.h"
+#include "model/TrunelFixture.h"
 
 #include "foundation/Random.h"
 #include "model/parameters/Parameter.h"

@@ -2,7 +2,7 @@
 // refusing groups, saving without losing the previous file, and choosing
 // the default layout.
 
-#include "DocumentFixture.h"
+#include "app/DocumentFixture.h"
 
 #include "app/startup/AppInstanceServices.h"
 #include "support/TestModules.h"

@@ -1,4 +1,4 @@
-#include "ModelFakes.h"
+#include "model/ModelFakes.h"
 
 #include "support/CommaLocale.h"
 #include "support/LogCapture.h"

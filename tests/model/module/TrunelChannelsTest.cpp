@@ -1,6 +1,6 @@
 // Channels, links and the pull path.
 
-#include "TrunelFixture.h"
+#include "model/TrunelFixture.h"
 
 #include "foundation/MidiActivityFlags.h"
 #include "foundation/PeakMeterState.h"

@@ -2,7 +2,7 @@
 // its sources run in the order its earlier gatherings recorded, once per
 // block, and a change of the graph or of a mode is followed at once.
 
-#include "TrunelFixture.h"
+#include "model/TrunelFixture.h"
 
 #include "model/module/ProcessingMode.h"
 

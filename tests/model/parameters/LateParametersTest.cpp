@@ -1,4 +1,4 @@
-#include "ModelFakes.h"
+#include "model/ModelFakes.h"
 
 #include "model/parameters/LateParameters.h"
 

@@ -1,7 +1,7 @@
 // The module's string commands and OSC methods.
 
-#include "ModelFakes.h"
-#include "TrunelFixture.h"
+#include "model/ModelFakes.h"
+#include "model/TrunelFixture.h"
 
 #include "foundation/Constants.h"
 #include "foundation/Prefs.h"

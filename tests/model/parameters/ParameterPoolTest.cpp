@@ -1,4 +1,4 @@
-#include "ModelFakes.h"
+#include "model/ModelFakes.h"
 
 #include "foundation/Translation.h"
 #include "model/parameters/VirtualParameter.h"

@@ -1,7 +1,7 @@
 // Groups: children, links and their refusals, listeners, sync-following
 // children, the operations passed on to children, and destruction.
 
-#include "GroupFixture.h"
+#include "model/GroupFixture.h"
 
 #include "foundation/Constants.h"
 #include "model/parameters/Parameter.h"

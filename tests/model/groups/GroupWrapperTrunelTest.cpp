@@ -3,7 +3,7 @@
 // group's "Set As Current" on itself and, without a group, has no editor of
 // its own; the DSP adapter has one group and falls back to its own editor.
 
-#include "GroupFixture.h"
+#include "model/GroupFixture.h"
 
 #include "model/parameters/Parameter.h"
 #include "model/polyphony/DSPAdapter.h"

@@ -2,7 +2,7 @@
 // re-exports, replacing with and without the same target, the editor kind,
 // display values, and the parameter pool's group-tree operations.
 
-#include "GroupFixture.h"
+#include "model/GroupFixture.h"
 
 #include "model/parameters/Parameter.h"
 #include "model/parameters/ParameterPool.h"

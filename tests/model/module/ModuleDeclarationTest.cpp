@@ -3,7 +3,7 @@
 // through the catalog exactly once, ids are declared once, and channels add
 // up per kind.
 
-#include "TrunelFixture.h"
+#include "model/TrunelFixture.h"
 
 #include "foundation/Constants.h"
 #include "foundation/Translation.h"

@@ -3,7 +3,7 @@
 // and forwarding to the template voice. Blocks run as a driver's would,
 // under the real-time guard.
 
-#include "GroupFixture.h"
+#include "model/GroupFixture.h"
 
 #include "foundation/RealtimeSection.h"
 #include "model/parameters/Parameter.h"

@@ -3,7 +3,7 @@
 // and the busy lock. Every pull runs as a driver's would, under the
 // real-time guard.
 
-#include "GroupFixture.h"
+#include "model/GroupFixture.h"
 
 #include "foundation/Prefs.h"
 #include "foundation/RealtimeSection.h"

@@ -1,7 +1,7 @@
 // The eight channel counts set at once, on a module whose init makes no
 // channels of its own.
 
-#include "TrunelFixture.h"
+#include "model/TrunelFixture.h"
 
 #include "model/groups/GroupConnector.h"
 #include "model/module/ChannelCounts.h"

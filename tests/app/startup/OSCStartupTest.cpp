@@ -4,7 +4,7 @@
 // client's targets while the client lives. The client window's port field.
 
 #include "app/startup/OSCStartup.h"
-#include "RecordingDispatchTarget.h"
+#include "app/RecordingDispatchTarget.h"
 #include "app/mainwindow/MainDispatchQueue.h"
 #include "app/windows/OSCClientGUI.h"
 #include "canvas/menus/OSCTargetList.h"

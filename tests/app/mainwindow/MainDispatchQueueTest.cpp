@@ -1,5 +1,5 @@
 #include "app/mainwindow/MainDispatchQueue.h"
-#include "RecordingDispatchTarget.h"
+#include "app/RecordingDispatchTarget.h"
 #include "foundation/Prefs.h"
 #include "foundation/SettingsKeys.h"
 #include "support/LogCapture.h"

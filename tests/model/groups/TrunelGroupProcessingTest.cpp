@@ -1,6 +1,6 @@
 // Group channels, connectors and processing in block and value mode.
 
-#include "GroupFixture.h"
+#include "model/GroupFixture.h"
 #include "support/RealtimeGuard.h"
 
 #include "support/LogCapture.h"

@@ -1,6 +1,6 @@
 // Processing modes and the fades between them.
 
-#include "TrunelFixture.h"
+#include "model/TrunelFixture.h"
 
 #include "model/parameters/Parameter.h"
 

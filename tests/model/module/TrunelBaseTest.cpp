@@ -1,7 +1,7 @@
 // Identity, registry, built-in parameters, events and editor requests of
 // the module base.
 
-#include "TrunelFixture.h"
+#include "model/TrunelFixture.h"
 
 #include "foundation/Constants.h"
 #include "foundation/NamedObject.h"

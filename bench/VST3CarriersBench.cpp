@@ -61,7 +61,7 @@ struct Carriers
         for (ParamID id = 0; id < kParameters; ++id)
         {
             int32 index = 0;
-            IParamValueQueue* queue = changes.addParameterData(id, index);
+            TrunelVST3ParameterValueQueue* queue = changes.addParameterData(id, index);
             for (int32 p = 0; p < kPoints; ++p)
                 queue->addPoint(p * 32, pointValue(block, p, id), index);
         }

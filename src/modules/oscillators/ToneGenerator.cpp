@@ -125,57 +125,124 @@ inline int32_t foldQuarter(int32_t s)
     return int32_t(kQuarter - magnitude);
 }
 
-__attribute__((target("avx2,fma"))) inline float sineReadAt(uint32_t phase)
+// One frame of sineEight, the same operations in the same order.
+__attribute__((target("avx2,fma"))) inline float sineReadAt(uint32_t phase, float amplitude)
 {
     const float n = float(int32_t(phase) & kFractionMask);
+    const float bend = std::fma(std::fma(kBendSquare, n, -kBendLinear), n, 1.0f);
     const float x = float(foldQuarter(int32_t(phase - kQuarter))) * kAnglePerPhase;
     const float x2 = x * x;
-    const float poly = (((kSine9 * x2 + kSine7) * x2 + kSine5) * x2 + kSine3) * x2 + 1.0f;
-    return x * poly * ((kBendSquare * n - kBendLinear) * n + 1.0f);
+    const float scale = x * amplitude * bend;
+    const float poly = std::fma(std::fma(std::fma(kSine9, x2, kSine7), x2, kSine5), x2, kSine3);
+    return std::fma(scale * x2, poly, scale);
+}
+
+// Eight frames of phases u (a quarter period back) times their amplitudes.
+// The phase's sine times the bend and the amplitude is worked out beside the
+// polynomial, so that the longest chain is the polynomial's.
+__attribute__((target("avx2,fma"))) inline __m256 sineEight(__m256i u, __m256 amplitude)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 n = _mm256_cvtepi32_ps(_mm256_and_si256(u, _mm256_set1_epi32(kFractionMask)));
+    const __m256 bend =
+        _mm256_fmadd_ps(_mm256_fmsub_ps(_mm256_set1_ps(kBendSquare), n, _mm256_set1_ps(kBendLinear)), n, one);
+    const __m256i folded = _mm256_sub_epi32(_mm256_set1_epi32(int32_t(kQuarter)), _mm256_abs_epi32(u));
+    const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(folded), _mm256_set1_ps(kAnglePerPhase));
+    const __m256 x2 = _mm256_mul_ps(x, x);
+    const __m256 scale = _mm256_mul_ps(_mm256_mul_ps(x, amplitude), bend);
+    __m256 poly = _mm256_fmadd_ps(_mm256_set1_ps(kSine9), x2, _mm256_set1_ps(kSine7));
+    poly = _mm256_fmadd_ps(poly, x2, _mm256_set1_ps(kSine5));
+    poly = _mm256_fmadd_ps(poly, x2, _mm256_set1_ps(kSine3));
+    // scale (1 + x2 poly)
+    return _mm256_fmadd_ps(_mm256_mul_ps(scale, x2), poly, scale);
+}
+
+// The frames of a run from `from` on, one at a time, as sineRun computes
+// them; whether every frequency of them is `first`. Apart, so that the run's
+// loop keeps its constants in registers.
+__attribute__((target("avx2,fma"), noinline)) bool sineTail(uint32_t phase, uint32_t step,
+                                                            const float* frequency, float first,
+                                                            const float* amplitude, float* out, uint32_t from,
+                                                            uint32_t count)
+{
+    int all = 1;
+    for (uint32_t i = from; i < count; ++i)
+    {
+        all &= int(frequency[i] == first);
+        out[i] = sineReadAt(phase + (i + 1) * step, amplitude[i]);
+    }
+    return all != 0;
 }
 
 // Eight frames at a time: out[i] = read(phase + (i + 1) step) * amplitude[i].
-// Returns whether every frequency of the run is `first` (when one is not, the
-// caller renders the run again).
-__attribute__((target("avx2,fma"))) bool sineRunEightWide(uint32_t phase, uint32_t step,
-                                                          const float* frequency, float first,
-                                                          const float* amplitude, float* out, uint32_t count)
+// Returns whether every frequency of the run is `first`; it stops at the
+// first eight frames that hold another one (the caller renders the run
+// again).
+__attribute__((target("avx2,fma"), always_inline)) inline bool sineRun(uint32_t phase, uint32_t step,
+                                                                       const float* frequency, float first,
+                                                                       const float* amplitude, float* out,
+                                                                       uint32_t count)
 {
     const __m256i lanes = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8);
     // The phases a quarter period back (the same fractions of a point).
     __m256i u = _mm256_add_epi32(_mm256_set1_epi32(int32_t(phase - kQuarter)),
                                  _mm256_mullo_epi32(lanes, _mm256_set1_epi32(int32_t(step))));
     const __m256i stride = _mm256_set1_epi32(int32_t(step * 8u));
-    const __m256i fractionMask = _mm256_set1_epi32(kFractionMask);
-    const __m256i quarter = _mm256_set1_epi32(int32_t(kQuarter));
-    const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 same = _mm256_set1_ps(first);
-    __m256 steady = _mm256_cmp_ps(same, same, _CMP_EQ_OQ);
     uint32_t i = 0;
     for (; i + 8 <= count; i += 8)
     {
-        steady = _mm256_and_ps(steady, _mm256_cmp_ps(_mm256_loadu_ps(frequency + i), same, _CMP_EQ_OQ));
-        const __m256 n = _mm256_cvtepi32_ps(_mm256_and_si256(u, fractionMask));
-        const __m256 bend = _mm256_fmadd_ps(
-            _mm256_fmsub_ps(_mm256_set1_ps(kBendSquare), n, _mm256_set1_ps(kBendLinear)), n, one);
-        const __m256i folded = _mm256_sub_epi32(quarter, _mm256_abs_epi32(u));
-        const __m256 x = _mm256_mul_ps(_mm256_cvtepi32_ps(folded), _mm256_set1_ps(kAnglePerPhase));
-        const __m256 x2 = _mm256_mul_ps(x, x);
-        __m256 poly = _mm256_fmadd_ps(_mm256_set1_ps(kSine9), x2, _mm256_set1_ps(kSine7));
-        poly = _mm256_fmadd_ps(poly, x2, _mm256_set1_ps(kSine5));
-        poly = _mm256_fmadd_ps(poly, x2, _mm256_set1_ps(kSine3));
-        poly = _mm256_fmadd_ps(poly, x2, one);
-        const __m256 sine = _mm256_mul_ps(_mm256_mul_ps(x, poly), bend);
-        _mm256_storeu_ps(out + i, _mm256_mul_ps(sine, _mm256_loadu_ps(amplitude + i)));
+        // The first frames of another frequency end the run.
+        if (_mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(frequency + i), same, _CMP_EQ_OQ)) != 0xFF)
+            return false;
+        _mm256_storeu_ps(out + i, sineEight(u, _mm256_loadu_ps(amplitude + i)));
         u = _mm256_add_epi32(u, stride);
     }
-    int all = _mm256_movemask_ps(steady) == 0xFF;
-    for (; i < count; ++i)
+    return i == count || sineTail(phase, step, frequency, first, amplitude, out, i, count);
+}
+
+__attribute__((target("avx2,fma"))) bool sineRunEightWide(uint32_t phase, uint32_t step,
+                                                          const float* frequency, float first,
+                                                          const float* amplitude, float* out, uint32_t count)
+{
+    return sineRun(phase, step, frequency, first, amplitude, out, count);
+}
+
+// Frames of a run of one frequency in [0, half the rate] from a phase in the
+// table; the phase of a run of 512-point steps from its first phase, in fixed
+// point (one point is 2^23).
+constexpr uint32_t kSteadyRun = 64;
+constexpr double kSinePhaseOne = 8388608.0;
+
+// The phase after a run, from `last`, the run's first phase plus its steps
+// (at least 0).
+inline double phaseAfterRun(double last)
+{
+    return last - toneTableLength * double(int32_t(last * (1.0 / toneTableLength)));
+}
+
+// The whole block of a sine at one frequency, from a phase in the table: the
+// runs of renderSteadyTable one after the other, each from the phase the run
+// before left. Returns whether every frequency is `first`; p then holds the
+// phase after the block (when one is not, the caller renders the block again).
+__attribute__((target("avx2,fma"))) bool sineBlockEightWide(double& p, double increment,
+                                                            const float* frequency, float first,
+                                                            const float* amplitude, float* out,
+                                                            uint32_t frames)
+{
+    // Below 2^32: one signed conversion.
+    const uint32_t step = uint32_t(int64_t(increment * kSinePhaseOne + 0.5));
+    double phase = p;
+    for (uint32_t start = 0; start < frames; start += kSteadyRun)
     {
-        all &= int(frequency[i] == first);
-        out[i] = sineReadAt(phase + (i + 1) * step) * amplitude[i];
+        const uint32_t count = std::min(kSteadyRun, frames - start);
+        if (!sineRun(uint32_t(int64_t(phase * kSinePhaseOne + 0.5)), step, frequency + start, first,
+                     amplitude + start, out + start, count))
+            return false;
+        phase = phaseAfterRun(phase + double(count) * increment);
     }
-    return all != 0;
+    p = phase;
+    return true;
 }
 
 // Bit 0: every frequency of the run lies in [0, nyquist]; bit 1: every one
@@ -382,10 +449,20 @@ void ToneGenerator::process()
     }
 
     const int shape = wave >= 0 && wave < WaveShapeCount ? wave : 0;
-    const WaveTablePointWide* points = wideInterpolationWaveTable(shape);
     // Inputs without a cable read the silent block: no reset, no offset.
     const bool resets = reset != dsp.silentBlock;
     const bool offsets = offset != dsp.silentBlock;
+    // Most likely a sine at one frequency in [0, half the rate] over the
+    // whole block, from a phase in the table: computed in one call.
+    if (shape == WaveSine && !resets && !offsets && eightWide && frames > 0)
+    {
+        const float first = frequency[0];
+        if (tablePhase >= 0.0 && tablePhase < toneTableLength && first >= 0.0f && first <= dsp.nyquistFloat &&
+            sineBlockEightWide(tablePhase, double(first) * dsp.phaseStep512Double, frequency, first,
+                               amplitude, out, frames))
+            return;
+    }
+    const WaveTablePointWide* points = wideInterpolationWaveTable(shape);
     if (resets || offsets)
         tablePhase = renderTable<true>(tablePhase, points, frequency, amplitude, reset, offset, out, frames);
     else
@@ -407,7 +484,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
     // starting from the total before it. From the first run with a frequency
     // outside the range (or a phase outside the table) on, the frames take
     // the general path.
-    constexpr uint32_t kRun = 64;
+    constexpr uint32_t kRun = kSteadyRun;
     constexpr uint32_t kChunk = 8;
     constexpr int32_t kPointMask = interpolationTableLength - 1;
     static_assert((interpolationTableLength & kPointMask) == 0, "a power of two");
@@ -415,7 +492,6 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
     const double step = dsp.phaseStep512Double;
     const float nyquist = dsp.nyquistFloat;
     constexpr double kFixedOne = 4294967296.0;
-    constexpr double kSinePhaseOne = 8388608.0; // one point of the table
     // The phase sum of a run stays below 512 + 64 steps of half a table: an
     // int holds its integer part.
     auto read = [points](double sum, float gain)
@@ -440,8 +516,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
             if (sineRunEightWide(uint32_t(int64_t(p * kSinePhaseOne + 0.5)),
                                  uint32_t(int64_t(increment * kSinePhaseOne + 0.5)), f, first, a, o, count))
             {
-                const double last = p + double(count) * increment;
-                p = last - toneTableLength * double(int32_t(last * (1.0 / toneTableLength)));
+                p = phaseAfterRun(p + double(count) * increment);
                 continue;
             }
         }
@@ -494,7 +569,7 @@ double ToneGenerator::renderSteadyTable(double p, const WaveTablePointWide* poin
             }
             last = base;
         }
-        p = last - toneTableLength * double(int32_t(last * (1.0 / toneTableLength)));
+        p = phaseAfterRun(last);
     }
     return p;
 }

@@ -87,12 +87,9 @@ void TrunelVST3::prepareBlockCarriers()
 bool TrunelVST3::addInputPoint(vst3::ParamID id, vst3::int32 offset, double value)
 {
     vst3::int32 index = 0;
-    vst3::IParamValueQueue* queue = _inputParameterChanges.addParameterData(id, index);
-    if (!queue)
-        return false;
+    TrunelVST3ParameterValueQueue* queue = _inputParameterChanges.addParameterData(id, index);
     // A new offset beyond the reserved points would allocate: dropped.
-    auto* own = static_cast<TrunelVST3ParameterValueQueue*>(queue);
-    if (!own->hasRoomFor(offset))
+    if (!queue || !queue->hasRoomFor(offset))
         return false;
     vst3::int32 pointIndex = 0;
     return queue->addPoint(offset, value, pointIndex) == vst3::kResultOk;

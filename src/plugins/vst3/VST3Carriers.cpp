@@ -84,12 +84,6 @@ tresult TrunelVST3ParameterValueQueue::placePoint(int32 sampleOffset, ParamValue
     return kResultOk;
 }
 
-void TrunelVST3ParameterValueQueue::reuse(ParamID id)
-{
-    parameterId = id;
-    count = 0;
-}
-
 // ---- Parameter changes -----------------------------------------------------------
 
 tresult TrunelVST3ParameterChanges::queryInterface(const TUID queriedIid, void** obj)
@@ -112,9 +106,8 @@ IParamValueQueue* TrunelVST3ParameterChanges::getParameterData(int32 index)
     return queues[static_cast<size_t>(index)];
 }
 
-IParamValueQueue* TrunelVST3ParameterChanges::addParameterData(const ParamID& id, int32& index)
+TrunelVST3ParameterValueQueue* TrunelVST3ParameterChanges::searchOrMake(ParamID wanted, int32& index)
 {
-    const ParamID wanted = id;
     if (count > 0 && wanted <= largestId)
         for (int32 i = 0; i < count; ++i)
             if (ids[static_cast<size_t>(i)] == wanted)

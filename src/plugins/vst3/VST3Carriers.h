@@ -63,7 +63,11 @@ public:
     virtual ~TrunelVST3ParameterValueQueue() = default;
 
     // Takes the queue for another parameter, with no points.
-    void reuse(vst3::ParamID id);
+    void reuse(vst3::ParamID id)
+    {
+        parameterId = id;
+        count = 0;
+    }
     // Whether a point at the offset fits without making room: an offset
     // held already, or a free reserved point.
     bool hasRoomFor(vst3::int32 sampleOffset) const
@@ -104,8 +108,24 @@ public:
     vst3::int32 getParameterCount() override { return count; }
     vst3::IParamValueQueue* getParameterData(vst3::int32 index) override;
     // The queue of the id among those in use, else the pool's next one (made
-    // when the pool is used up), taken for the id.
-    vst3::IParamValueQueue* addParameterData(const vst3::ParamID& id, vst3::int32& index) override;
+    // when the pool is used up), taken for the id. The host's own calls get
+    // the queue's own type, so that adding its points is a direct call.
+    TrunelVST3ParameterValueQueue* addParameterData(const vst3::ParamID& id, vst3::int32& index) override
+    {
+        // An id above every id in use with a free queue in the pool: taken
+        // at once.
+        const vst3::ParamID wanted = id;
+        if ((count == 0 || wanted > largestId) && static_cast<size_t>(count) < queues.size())
+        {
+            largestId = wanted;
+            TrunelVST3ParameterValueQueue* queue = queues[static_cast<size_t>(count)];
+            queue->reuse(wanted);
+            ids[static_cast<size_t>(count)] = wanted;
+            index = count++;
+            return queue;
+        }
+        return searchOrMake(wanted, index);
+    }
     // Releases every queue of the pool.
     virtual ~TrunelVST3ParameterChanges();
 
@@ -115,6 +135,8 @@ public:
     void clear() { count = 0; }
 
 private:
+    TrunelVST3ParameterValueQueue* searchOrMake(vst3::ParamID wanted, vst3::int32& index);
+
     std::vector<TrunelVST3ParameterValueQueue*> queues;
     // The parameter id of each queue of the pool, side by side for the search.
     std::vector<vst3::ParamID> ids;

@@ -170,7 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         SineSweepCase{"a tone whose last frame of each run differs", 64,
                       [](uint64_t n) { return n % 64 == 63 ? 1500.0f : 1000.0f; }},
         SineSweepCase{"a block of 37 frames, the frequency stepping every frame", 37,
-                      [](uint64_t n) { return float((n * 7919) % 24001); }}),
+                      [](uint64_t n) { return float((n * 7919) % 24001); }},
+        SineSweepCase{"a tone stepping up for the last quarter of each block", 256,
+                      [](uint64_t n) { return n % 256 >= 192 ? 1700.0f : 1234.5f; }},
+        SineSweepCase{"one tone a block, another each block", 64,
+                      [](uint64_t n) { return 1000.0f + 333.0f * float((n / 64) % 3); }}),
     [](const ::testing::TestParamInfo<SineSweepCase>& info) { return "Case" + std::to_string(info.index); });
 
 // The value a band-limited read should give at read position m (cycles),

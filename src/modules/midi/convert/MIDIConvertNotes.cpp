@@ -200,42 +200,37 @@ void MIDINoteExtractor2::nameChannels()
 
 void MIDINoteExtractor2::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    getMIDIIn(0).splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
     float* frequency = getSampleOut(OutputFrequency);
     float* amplitude = getSampleOut(OutputAmplitude);
     float* noteOn = getSampleOut(OutputNoteOn);
     float* noteOff = getSampleOut(OutputNoteOff);
-    uint32_t position = 0;
-    for (const MIDISlice& slice : slices)
-    {
-        if (slice.hasEvent)
+    walkEventsAndSpans(
+        getMIDIIn(0), slices, getDSPInfo()->blockSize,
+        [this](const MIDIEvent& event)
         {
-            const MIDIEvent& event = slice.event;
             const int kind = statusKind(event);
             if (kind != MIDIStatus::NoteOn && kind != MIDIStatus::NoteOff)
-                continue;
+                return;
             heldAmplitude = kind == MIDIStatus::NoteOff ? 0.0f : float(event.data2 & 0x7F) * kInverse127;
             heldFrequency = frequencyOfNote(event.data1 & 0x7F, event.detune);
             if (heldAmplitude != 0.0f)
                 noteOnPulse = 1.0f;
             else
                 noteOffPulse = 1.0f;
-            continue;
-        }
-        const uint32_t count = std::min(uint32_t(slice.length), frames - position);
-        if (count == 0)
-            continue;
-        std::fill_n(frequency + position, count, heldFrequency);
-        std::fill_n(amplitude + position, count, heldAmplitude);
-        std::fill_n(noteOn + position, count, 0.0f);
-        std::fill_n(noteOff + position, count, 0.0f);
-        noteOn[position] = noteOnPulse;
-        noteOff[position] = noteOffPulse;
-        noteOnPulse = 0.0f;
-        noteOffPulse = 0.0f;
-        position += count;
-    }
+        },
+        [&](uint32_t from, uint32_t count)
+        {
+            if (count == 0)
+                return;
+            std::fill_n(frequency + from, count, heldFrequency);
+            std::fill_n(amplitude + from, count, heldAmplitude);
+            std::fill_n(noteOn + from, count, 0.0f);
+            std::fill_n(noteOff + from, count, 0.0f);
+            noteOn[from] = noteOnPulse;
+            noteOff[from] = noteOffPulse;
+            noteOnPulse = 0.0f;
+            noteOffPulse = 0.0f;
+        });
 }
 
 } // namespace zentor

@@ -6,13 +6,15 @@
 #include "foundation/Random.h"
 #include "media/ZxAudioFile.h"
 #include "model/parameters/Parameter.h"
-#include "modules/MediaPoolShortcut.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace zentor
 {
+
+static_assert(SEGranYouL8::ParameterAudioFile == PoolFileModule::kFileParameter &&
+              SEGranYouL8::ParameterMediaPoolShortcut == PoolFileModule::kShortcutParameter);
 
 namespace
 {
@@ -52,19 +54,11 @@ float fadeEntry(int32_t k, int32_t length)
 }
 } // namespace
 
-SEGranYouL8::SEGranYouL8() : choice(this), fadeWord(uint32_t(kMaxFade))
+SEGranYouL8::SEGranYouL8() : fadeWord(uint32_t(kMaxFade))
 {
     setTypeName("Audio File Granulator");
     addAudioOutputs(2);
-    Parameter& file = addText(ParameterAudioFile, "Audio File")
-                          .defaultValue(MediaPoolFileChoice::kNone)
-                          .control(GuiType::Choice)
-                          .parameter();
-    MediaPoolFileChoice::prepareParameter(file);
-    Parameter& shortcut =
-        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
-    shortcut.setExposed(false);
-    shortcut.setEnabled(true);
+    declareFileParameters();
     for (int32_t id = ParameterMinStaticLength; id < ParameterCount; ++id)
     {
         const Range& range = kRanges[id];
@@ -309,21 +303,6 @@ void SEGranYouL8::process()
         outRight[n] = r;
     }
     choice.releaseClaim();
-}
-
-void SEGranYouL8::mediaFileLoaded(const std::string&, const std::string& name)
-{
-    MediaPoolFileChoice::fileLoaded(getParameter(ParameterAudioFile), name);
-}
-
-void SEGranYouL8::mediaFileUnloaded(const std::string&, const std::string& name)
-{
-    MediaPoolFileChoice::fileUnloaded(getParameter(ParameterAudioFile), name);
-}
-
-void SEGranYouL8::onIdle()
-{
-    choice.handOverOnIdle([this](const ZxAudioFile* file) { setUp(file); });
 }
 
 } // namespace zentor

@@ -108,9 +108,7 @@ AudioFileLooper2::AudioFileLooper2() : choice(this)
             .unit("dB")
             .curve(DisplayCurve::Gain)
             .defaultValue(1.0);
-    addChoice(ParameterInterpolation, "Interpolation",
-              std::vector<std::string>(kSampleInterpolationNames,
-                                       kSampleInterpolationNames + kSampleInterpolationCount))
+    addChoice(ParameterInterpolation, "Interpolation", sampleInterpolationChoices())
         .decimals(0)
         .defaultValue(InterpolationSpline6);
     std::vector<std::string> numerators;

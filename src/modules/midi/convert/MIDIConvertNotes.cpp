@@ -27,49 +27,57 @@ MIDIEvent noteMessage(int note, uint8_t velocity, float cents)
 
 } // namespace
 
-// --- TrunelMIDINoteCreator ---
+// --- MIDINoteCreatorBase ---
 
-TrunelMIDINoteCreator::TrunelMIDINoteCreator()
+MIDINoteCreatorBase::MIDINoteCreatorBase(const char* name, const char* thirdInput, const char* fourthInput,
+                                         uint32_t perFrame, uint32_t extra)
+    : inputNames{thirdInput, fourthInput}, perFrame(perFrame), extra(extra)
 {
-    setTypeName("Note Creator");
-    setName("Note Creator");
+    setTypeName(name);
+    setName(name);
     addAudioInputs(4);
     addMIDIOutputs(1);
     addToggle(0, kMicrotonal);
 }
 
-void TrunelMIDINoteCreator::nameChannels()
+void MIDINoteCreatorBase::nameChannels()
 {
     nameInput(InputFrequency, "Frequency Input (Hz) [7.943, 12911.417]");
     nameInput(InputAmplitude, "Amplitude Input [0, 1]");
-    nameInput(InputGate, "Gate");
-    nameInput(InputTrigger, "Trigger");
+    nameInput(2, inputNames[0]);
+    nameInput(3, inputNames[1]);
 }
 
-void TrunelMIDINoteCreator::reserveOutput()
+void MIDINoteCreatorBase::reserveOutput()
 {
-    // A retrigger makes two messages on one frame.
     if (getDSPInfo())
-        getMIDIOut(0).reserve(2 * size_t(getDSPInfo()->blockSize) + 2);
+        getMIDIOut(0).reserve(perFrame * size_t(getDSPInfo()->blockSize) + extra);
 }
 
-void TrunelMIDINoteCreator::initialize()
+void MIDINoteCreatorBase::initialize()
 {
     Trunel::initialize();
     reserveOutput();
 }
 
-void TrunelMIDINoteCreator::postDSPInfoChanged()
+void MIDINoteCreatorBase::postDSPInfoChanged()
 {
     Trunel::postDSPInfoChanged();
     reserveOutput();
 }
 
-void TrunelMIDINoteCreator::parameterUpdate(int32_t id, Parameter* parameter)
+void MIDINoteCreatorBase::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
         microtonal.store(getParameterSwitch(0), std::memory_order_relaxed);
+}
+
+// --- TrunelMIDINoteCreator ---
+
+// A retrigger makes two messages on one frame.
+TrunelMIDINoteCreator::TrunelMIDINoteCreator() : MIDINoteCreatorBase("Note Creator", "Gate", "Trigger", 2, 2)
+{
 }
 
 bool TrunelMIDINoteCreator::startNote(float frequency, float amplitude, int32_t offset, int32_t frames)
@@ -116,45 +124,8 @@ void TrunelMIDINoteCreator::process()
 // --- MIDINoteCreator2 ---
 
 MIDINoteCreator2::MIDINoteCreator2()
+    : MIDINoteCreatorBase("Note Creator 2", "Note On Trigger", "Note Off Trigger", 1, 0)
 {
-    setTypeName("Note Creator 2");
-    setName("Note Creator 2");
-    addAudioInputs(4);
-    addMIDIOutputs(1);
-    addToggle(0, kMicrotonal);
-}
-
-void MIDINoteCreator2::nameChannels()
-{
-    nameInput(InputFrequency, "Frequency Input (Hz) [7.943, 12911.417]");
-    nameInput(InputAmplitude, "Amplitude Input [0, 1]");
-    nameInput(InputNoteOn, "Note On Trigger");
-    nameInput(InputNoteOff, "Note Off Trigger");
-}
-
-void MIDINoteCreator2::reserveOutput()
-{
-    if (getDSPInfo())
-        getMIDIOut(0).reserve(getDSPInfo()->blockSize);
-}
-
-void MIDINoteCreator2::initialize()
-{
-    Trunel::initialize();
-    reserveOutput();
-}
-
-void MIDINoteCreator2::postDSPInfoChanged()
-{
-    Trunel::postDSPInfoChanged();
-    reserveOutput();
-}
-
-void MIDINoteCreator2::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        microtonal.store(getParameterSwitch(0), std::memory_order_relaxed);
 }
 
 void MIDINoteCreator2::process()

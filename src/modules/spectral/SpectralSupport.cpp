@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
-#include <new>
 
 namespace zentor
 {

@@ -10,6 +10,7 @@
 #include "media/Streamer.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audiofile/BufferStorage.h"
+#include "modules/common/GainParameter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -71,13 +72,7 @@ AudioBuffer::AudioBuffer()
     recording.setSaved(false);
     recording.setStrictBool(true);
     recording.setEnabled(false);
-    addNumber(ParameterAmplitude, "Playback Amplitude")
-        .range(0.0, 3.1622776601683795)
-        .step(0.01)
-        .decimals(3)
-        .unit("dB")
-        .curve(DisplayCurve::Gain)
-        .defaultValue(1.0);
+    gainParameter(addNumber(ParameterAmplitude, "Playback Amplitude"), 0.01).defaultValue(1.0);
 }
 
 AudioBuffer::~AudioBuffer()

@@ -6,6 +6,7 @@
 #include "media/ZxAudioFile.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audiofile/SampleInterpolation.h"
+#include "modules/common/GainParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,13 +24,7 @@ AudioFileLooper::AudioFileLooper()
     addAudioOutputs(2);
     declareFileParameters();
     addNumber(ParameterSpeed, "Speed").range(-2.0, 2.0).step(0.01).decimals(3).unit("x").defaultValue(1.0);
-    addNumber(ParameterAmplitude, "Amplitude")
-        .range(0.0, std::sqrt(10.0))
-        .step(0.1)
-        .decimals(3)
-        .unit("dB")
-        .curve(DisplayCurve::Gain)
-        .defaultValue(1.0);
+    gainParameter(addNumber(ParameterAmplitude, "Amplitude"), 0.1).defaultValue(1.0);
     addChoice(ParameterInterpolation, "Interpolation", sampleInterpolationChoices())
         .decimals(0)
         .defaultValue(InterpolationSpline6);

@@ -7,6 +7,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
+#include "media/AudioFile.h"
 #include "media/KormFactory.h"
 #include "media/MediaPool.h"
 #include "model/services/ProgressWindowService.h"
@@ -363,17 +364,26 @@ bool ZxAudioFile::openForWriting(int32_t sampleRate, int32_t bits, int32_t chann
     info.channels = channels;
     const std::string extension = toLower(fileExtension(path));
     int32_t container = 0;
-    if (extension == "aiff" || extension == "aif")
+    switch (containerOfExtension(extension))
+    {
+    case kContainerAiff:
         container = SF_FORMAT_AIFF;
-    else if (extension == "wav")
+        break;
+    case kContainerWav:
     {
         const bool extensible = wavKind == 2 || (wavKind == 1 && (bits >= 24 || channels > 2));
         container = extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV;
+        break;
     }
-    else if (extension == "flac")
+    case kContainerFlac:
         container = SF_FORMAT_FLAC;
-    else if (extension == "w64")
+        break;
+    case kContainerW64:
         container = SF_FORMAT_W64;
+        break;
+    default:
+        break;
+    }
     // No container: the library would refuse the file after creating it empty.
     if (container == 0)
     {

@@ -38,15 +38,7 @@ int32_t containerOf(const std::string& path)
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == "wav")
-        return kContainerWav;
-    if (extension == "aif" || extension == "aiff")
-        return kContainerAiff;
-    if (extension == "flac")
-        return kContainerFlac;
-    if (extension == "w64")
-        return kContainerW64;
-    return -1;
+    return containerOfExtension(extension);
 }
 
 } // namespace

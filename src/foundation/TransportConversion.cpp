@@ -1,28 +1,12 @@
 #include "foundation/TransportConversion.h"
 
 #include "foundation/Log.h"
+#include "foundation/TextConversions.h"
 
 #include <climits>
 
 namespace zentor
 {
-
-namespace
-{
-
-// Toward zero; saturates outside the int range, NaN gives 0.
-int32_t truncateToInt32(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
-} // namespace
 
 void toVstTimeInfo(const TimePosition& position, VstTimeInfo& info)
 {

@@ -12,6 +12,19 @@
 namespace zentor
 {
 
+int32_t containerOfExtension(const std::string& extension)
+{
+    if (extension == "wav")
+        return kContainerWav;
+    if (extension == "aif" || extension == "aiff")
+        return kContainerAiff;
+    if (extension == "flac")
+        return kContainerFlac;
+    if (extension == "w64")
+        return kContainerW64;
+    return -1;
+}
+
 AudioFile::~AudioFile() = default;
 
 AudioFile::AudioFile(const std::string& path, double bufferMilliseconds) : mutex("AF mutex"), path(path)

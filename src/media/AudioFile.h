@@ -37,6 +37,10 @@ constexpr int32_t kContainerAiff = 1;
 constexpr int32_t kContainerFlac = 2;
 constexpr int32_t kContainerW64 = 3;
 
+// The container a lower-case file extension names: "wav", "aif" or "aiff",
+// "flac", "w64"; -1 for another.
+int32_t containerOfExtension(const std::string& extension);
+
 class AudioFile
 {
 public:

@@ -241,17 +241,6 @@ private:
     bool headerAccepted = false;
 };
 
-MediaInfoRow textRow(int32_t column, const char* label, const std::string& text)
-{
-    MediaInfoRow row;
-    row.column = column;
-    row.label = translate(label);
-    row.kind = MediaInfoRow::kText;
-    row.sortText = text;
-    row.text = text;
-    return row;
-}
-
 } // namespace
 
 MIDIFile::MIDIFile(std::string filePath) : path(std::move(filePath)) {}
@@ -416,34 +405,22 @@ void MIDIFile::getInfoColumns(std::vector<std::string>& columns)
 void MIDIFile::getInfo(std::vector<MediaInfoRow>& rows)
 {
     char text[64];
-    rows.push_back(textRow(0, "File", path));
-    rows.push_back(textRow(1, "Filename", Singleton<MediaPool>::instance().getName(path)));
+    rows.push_back(mediaTextRow(0, "File", path));
+    rows.push_back(mediaTextRow(1, "Filename", Singleton<MediaPool>::instance().getName(path)));
     for (const auto& [column, label, count] :
          {std::tuple<int32_t, const char*, int64_t>{2, "Tracks", numTracks}, {3, "Mesures", numBars}})
     {
-        MediaInfoRow row;
-        row.column = column;
-        row.label = translate(label);
-        row.kind = MediaInfoRow::kInteger;
-        row.intValue = count;
         std::snprintf(text, sizeof text, "%" PRId64, count);
-        row.text = text;
-        rows.push_back(row);
+        rows.push_back(mediaIntegerRow(column, label, count, text));
     }
-    MediaInfoRow beats;
-    beats.column = 4;
-    beats.label = translate("Beats");
-    beats.kind = MediaInfoRow::kReal;
-    beats.realValue = length;
     std::snprintf(text, sizeof text, "%f", length);
-    beats.text = text;
-    rows.push_back(beats);
+    rows.push_back(mediaRealRow(4, "Beats", length, text));
     if (timeSignatures.size() == 1)
         std::snprintf(text, sizeof text, "%d/%d", timeSignatures.begin()->second.numerator,
                       timeSignatures.begin()->second.denominator);
     else
         std::snprintf(text, sizeof text, "variable");
-    rows.push_back(textRow(5, "Time Sig", text));
+    rows.push_back(mediaTextRow(5, "Time Sig", text));
     // A file without a tempo event runs at the standard 120.
     double mean = 120.0;
     if (!tempos.empty())
@@ -453,14 +430,8 @@ void MIDIFile::getInfo(std::vector<MediaInfoRow>& rows)
             sum += bpm;
         mean = sum / double(tempos.size());
     }
-    MediaInfoRow bpm;
-    bpm.column = 6;
-    bpm.label = translate("Mean BPM");
-    bpm.kind = MediaInfoRow::kReal;
-    bpm.realValue = mean;
     std::snprintf(text, sizeof text, "%f", mean);
-    bpm.text = text;
-    rows.push_back(bpm);
+    rows.push_back(mediaRealRow(6, "Mean BPM", mean, text));
 }
 
 } // namespace zentor

@@ -27,6 +27,11 @@ struct MediaInfoRow
     std::string text;
 };
 
+// Rows of each kind, the label translated; a text row sorts by its text.
+MediaInfoRow mediaTextRow(int32_t column, const char* label, const std::string& text);
+MediaInfoRow mediaIntegerRow(int32_t column, const char* label, int64_t number, const std::string& text);
+MediaInfoRow mediaRealRow(int32_t column, const char* label, double number, const std::string& text);
+
 class MediaFile
 {
 public:

@@ -87,17 +87,6 @@ bool refuse(const std::string& text)
     return false;
 }
 
-MediaInfoRow row(int32_t column, const char* label, int32_t kind, const std::string& text)
-{
-    MediaInfoRow made;
-    made.column = column;
-    made.label = translate(label);
-    made.kind = kind;
-    made.text = text;
-    if (kind == MediaInfoRow::kText)
-        made.sortText = text;
-    return made;
-}
 } // namespace
 
 PVOCFile::PVOCFile(std::string filePath) : path(std::move(filePath)) {}
@@ -330,17 +319,11 @@ void PVOCFile::getInfoColumns(std::vector<std::string>& columns)
 
 void PVOCFile::getInfo(std::vector<MediaInfoRow>& rows)
 {
-    rows.push_back(row(0, "File", MediaInfoRow::kText, path));
-    rows.push_back(row(1, "Filename", MediaInfoRow::kText, Singleton<MediaPool>::instance().getName(path)));
-    MediaInfoRow rate = row(2, "Sample Rate", MediaInfoRow::kReal, doubleToString(sampleRate));
-    rate.realValue = sampleRate;
-    rows.push_back(rate);
-    MediaInfoRow size = row(3, "FFT Size", MediaInfoRow::kInteger, std::to_string(fftSize));
-    size.intValue = fftSize;
-    rows.push_back(size);
-    MediaInfoRow count = row(4, "Number of frames", MediaInfoRow::kInteger, std::to_string(numFrames));
-    count.intValue = numFrames;
-    rows.push_back(count);
+    rows.push_back(mediaTextRow(0, "File", path));
+    rows.push_back(mediaTextRow(1, "Filename", Singleton<MediaPool>::instance().getName(path)));
+    rows.push_back(mediaRealRow(2, "Sample Rate", sampleRate, doubleToString(sampleRate)));
+    rows.push_back(mediaIntegerRow(3, "FFT Size", fftSize, std::to_string(fftSize)));
+    rows.push_back(mediaIntegerRow(4, "Number of frames", numFrames, std::to_string(numFrames)));
 }
 
 } // namespace zentor

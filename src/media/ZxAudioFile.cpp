@@ -7,6 +7,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
+#include "media/AudioFile.h"
 #include "media/KormFactory.h"
 #include "media/MediaPool.h"
 #include "model/services/ProgressWindowService.h"
@@ -72,28 +73,6 @@ std::string sizeText(uint64_t bytes)
 int64_t roundHalfUp(double value)
 {
     return int64_t(std::floor(value + 0.5));
-}
-
-MediaInfoRow textRow(int32_t column, const char* label, const std::string& text)
-{
-    MediaInfoRow row;
-    row.column = column;
-    row.label = translate(label);
-    row.kind = MediaInfoRow::kText;
-    row.sortText = text;
-    row.text = text;
-    return row;
-}
-
-MediaInfoRow numberRow(int32_t column, const char* label, int64_t number, const std::string& text)
-{
-    MediaInfoRow row;
-    row.column = column;
-    row.label = translate(label);
-    row.kind = MediaInfoRow::kInteger;
-    row.intValue = number;
-    row.text = text;
-    return row;
 }
 
 std::string printed(const char* format, double value)
@@ -385,17 +364,26 @@ bool ZxAudioFile::openForWriting(int32_t sampleRate, int32_t bits, int32_t chann
     info.channels = channels;
     const std::string extension = toLower(fileExtension(path));
     int32_t container = 0;
-    if (extension == "aiff" || extension == "aif")
+    switch (containerOfExtension(extension))
+    {
+    case kContainerAiff:
         container = SF_FORMAT_AIFF;
-    else if (extension == "wav")
+        break;
+    case kContainerWav:
     {
         const bool extensible = wavKind == 2 || (wavKind == 1 && (bits >= 24 || channels > 2));
         container = extensible ? SF_FORMAT_WAVEX : SF_FORMAT_WAV;
+        break;
     }
-    else if (extension == "flac")
+    case kContainerFlac:
         container = SF_FORMAT_FLAC;
-    else if (extension == "w64")
+        break;
+    case kContainerW64:
         container = SF_FORMAT_W64;
+        break;
+    default:
+        break;
+    }
     // No container: the library would refuse the file after creating it empty.
     if (container == 0)
     {
@@ -465,11 +453,11 @@ void ZxAudioFile::getInfoColumns(std::vector<std::string>& columns)
 void ZxAudioFile::getInfo(std::vector<MediaInfoRow>& rows)
 {
     char text[128];
-    rows.push_back(textRow(0, "File", path));
-    rows.push_back(textRow(1, "Filename", Singleton<MediaPool>::instance().getName(path)));
-    rows.push_back(textRow(2, "Type", formatName(info.format & SF_FORMAT_TYPEMASK)));
+    rows.push_back(mediaTextRow(0, "File", path));
+    rows.push_back(mediaTextRow(1, "Filename", Singleton<MediaPool>::instance().getName(path)));
+    rows.push_back(mediaTextRow(2, "Type", formatName(info.format & SF_FORMAT_TYPEMASK)));
     std::snprintf(text, sizeof(text), "%u", uint32_t(info.sampleRate));
-    rows.push_back(numberRow(3, "Sample Rate", info.sampleRate, text));
+    rows.push_back(mediaIntegerRow(3, "Sample Rate", info.sampleRate, text));
     const uint32_t channels = getNumChannels();
     if (channels == 1)
         std::snprintf(text, sizeof(text), "mono");
@@ -477,24 +465,24 @@ void ZxAudioFile::getInfo(std::vector<MediaInfoRow>& rows)
         std::snprintf(text, sizeof(text), "stereo");
     else
         std::snprintf(text, sizeof(text), "%u %s", channels, translate("channels").c_str());
-    rows.push_back(numberRow(4, "Channels", channels, text));
-    rows.push_back(textRow(5, "Encoding", formatName(info.format & SF_FORMAT_SUBMASK)));
+    rows.push_back(mediaIntegerRow(4, "Channels", channels, text));
+    rows.push_back(mediaTextRow(5, "Encoding", formatName(info.format & SF_FORMAT_SUBMASK)));
     const uint64_t frames = uint64_t(std::max<int64_t>(info.frames, 0));
     std::snprintf(text, sizeof(text), "%" PRIu64, frames);
-    rows.push_back(numberRow(6, "Frames", int64_t(frames), text));
+    rows.push_back(mediaIntegerRow(6, "Frames", int64_t(frames), text));
     struct stat status
     {
     };
     const uint64_t fileBytes = stat(path.c_str(), &status) == 0 ? uint64_t(status.st_size) : 0;
-    rows.push_back(numberRow(7, "File Size", int64_t(fileBytes), fileBytes ? sizeText(fileBytes) : ""));
+    rows.push_back(mediaIntegerRow(7, "File Size", int64_t(fileBytes), fileBytes ? sizeText(fileBytes) : ""));
     const uint64_t ramBytes = frames * channels * sizeof(float);
-    rows.push_back(numberRow(8, "RAM Usage", int64_t(ramBytes), sizeText(ramBytes)));
-    rows.push_back(numberRow(9, "BPM", roundHalfUp(loopInfo.bpm), printed("%f", loopInfo.bpm)));
+    rows.push_back(mediaIntegerRow(8, "RAM Usage", int64_t(ramBytes), sizeText(ramBytes)));
+    rows.push_back(mediaIntegerRow(9, "BPM", roundHalfUp(loopInfo.bpm), printed("%f", loopInfo.bpm)));
     std::snprintf(text, sizeof(text), "%d/%d", loopInfo.timeSigNum, loopInfo.timeSigDen);
     const double signature = loopInfo.timeSigDen ? 32.0 * loopInfo.timeSigNum / loopInfo.timeSigDen : 0.0;
-    rows.push_back(numberRow(10, "Time Sig", roundHalfUp(signature), text));
+    rows.push_back(mediaIntegerRow(10, "Time Sig", roundHalfUp(signature), text));
     rows.push_back(
-        numberRow(11, "Num Beats", roundHalfUp(loopInfo.numBeats), printed("%f", loopInfo.numBeats)));
+        mediaIntegerRow(11, "Num Beats", roundHalfUp(loopInfo.numBeats), printed("%f", loopInfo.numBeats)));
 }
 
 } // namespace zentor

@@ -143,6 +143,51 @@ template <typename Unit> void DocumentScanner::scan(const Unit* from, const Unit
         }
         const uint32_t c = uint32_t(*p);
         bool again = true;
+        // The moves several states share.
+        const auto intoInstruction = [&](State after)
+        {
+            s = State::Instruction;
+            back = after;
+            previous = 0;
+        };
+        const auto intoComment = [&](State after)
+        {
+            s = State::Comment;
+            back = after;
+            repeated = 0;
+        };
+        // The code unit again, in a declaration: a new one, or resumed.
+        const auto backIntoDeclaration = [&](bool fresh)
+        {
+            s = State::Declaration;
+            if (fresh)
+            {
+                brackets = 0;
+                q = 0;
+            }
+            again = true;
+        };
+        // "<!-" in text or inside a declaration: a comment on a second '-',
+        // else a declaration (a new one in text).
+        const auto afterCommentDash = [&](State context)
+        {
+            if (c == '-')
+                intoComment(context);
+            else
+                backIntoDeclaration(context == State::Text);
+        };
+        // A comment or a section that ends at two marks and '>'.
+        const auto closeAfterTwo = [&](uint32_t mark, State after)
+        {
+            if (c == mark)
+                ++repeated;
+            else
+            {
+                if (c == '>' && repeated >= 2)
+                    s = after;
+                repeated = 0;
+            }
+        };
         while (again)
         {
             again = false;
@@ -156,11 +201,7 @@ template <typename Unit> void DocumentScanner::scan(const Unit* from, const Unit
                 if (c == '/')
                     s = State::EndTag;
                 else if (c == '?')
-                {
-                    s = State::Instruction;
-                    back = State::Text;
-                    previous = 0;
-                }
+                    intoInstruction(State::Text);
                 else if (c == '!')
                     s = State::Bang;
                 else
@@ -218,47 +259,16 @@ template <typename Unit> void DocumentScanner::scan(const Unit* from, const Unit
                     repeated = 0;
                 }
                 else
-                {
-                    s = State::Declaration;
-                    brackets = 0;
-                    q = 0;
-                    again = true;
-                }
+                    backIntoDeclaration(true);
                 break;
             case State::CommentStart:
-                if (c == '-')
-                {
-                    s = State::Comment;
-                    back = State::Text;
-                    repeated = 0;
-                }
-                else
-                {
-                    s = State::Declaration;
-                    brackets = 0;
-                    q = 0;
-                    again = true;
-                }
+                afterCommentDash(State::Text);
                 break;
             case State::Comment:
-                if (c == '-')
-                    ++repeated;
-                else
-                {
-                    if (c == '>' && repeated >= 2)
-                        s = back;
-                    repeated = 0;
-                }
+                closeAfterTwo('-', back);
                 break;
             case State::CData:
-                if (c == ']')
-                    ++repeated;
-                else
-                {
-                    if (c == '>' && repeated >= 2)
-                        s = State::Text;
-                    repeated = 0;
-                }
+                closeAfterTwo(']', State::Text);
                 break;
             case State::Instruction:
                 if (c == '>' && previous == '?')
@@ -286,38 +296,18 @@ template <typename Unit> void DocumentScanner::scan(const Unit* from, const Unit
                 if (c == '!')
                     s = State::DeclarationBang;
                 else if (c == '?')
-                {
-                    s = State::Instruction;
-                    back = State::Declaration;
-                    previous = 0;
-                }
+                    intoInstruction(State::Declaration);
                 else
-                {
-                    s = State::Declaration;
-                    again = true;
-                }
+                    backIntoDeclaration(false);
                 break;
             case State::DeclarationBang:
                 if (c == '-')
                     s = State::DeclarationCommentStart;
                 else
-                {
-                    s = State::Declaration;
-                    again = true;
-                }
+                    backIntoDeclaration(false);
                 break;
             case State::DeclarationCommentStart:
-                if (c == '-')
-                {
-                    s = State::Comment;
-                    back = State::Declaration;
-                    repeated = 0;
-                }
-                else
-                {
-                    s = State::Declaration;
-                    again = true;
-                }
+                afterCommentDash(State::Declaration);
                 break;
             }
         }

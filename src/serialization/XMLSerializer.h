@@ -374,6 +374,10 @@ public:
     void mapId(const std::string& documentId, const std::string& newId) { idMap[documentId] = newId; }
 
     static void writeIndent(std::ostream& stream, int level);
+    // The indent and "<name", for the attributes to follow.
+    static void openElement(std::ostream& stream, int level, const char* name);
+    // The indent, "</name>" and the line's end.
+    static void closeElement(std::ostream& stream, int level, const char* name);
     // "process", "mute", "passthrough"; empty for any other mode.
     static const char* processingModeWord(int32_t mode);
     // The "real" form: "%g" with six significant digits, always with a point.

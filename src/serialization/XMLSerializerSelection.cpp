@@ -234,8 +234,7 @@ void XMLSerializer::writeParameterLinksOf(std::ostream& stream, Trunel& module, 
             return;
         if (checkWritten && isWrittenAlready(*written, *pair.producer, *pair.listener))
             return;
-        writeIndent(stream, level);
-        stream << "<ParameterLink";
+        openElement(stream, level, "ParameterLink");
         writeAttribute(stream, "producerId", producerId);
         stream << " producerParamId=\"" << std::to_string(pair.producer->getId()) << '"';
         writeAttribute(stream, "listenerId", ownerId(*pair.listener));
@@ -268,16 +267,14 @@ void XMLSerializer::writeSyncLinksOf(std::ostream& stream, Trunel& module, int l
 {
     if (auto* source = dynamic_cast<Trunel*>(module.getSource()))
     {
-        writeIndent(stream, level);
-        stream << "<SyncLink";
+        openElement(stream, level, "SyncLink");
         writeAttribute(stream, "source", source->getUID());
         writeAttribute(stream, "destination", module.getUID());
         stream << "/>\n";
     }
     for (const auto& [source, destination] : keptSyncLinks(module))
     {
-        writeIndent(stream, level);
-        stream << "<SyncLink";
+        openElement(stream, level, "SyncLink");
         writeAttribute(stream, "source", source->getUID());
         writeAttribute(stream, "destination", destination->getUID());
         stream << "/>\n";
@@ -291,8 +288,7 @@ void XMLSerializer::writeMIDIFeedbackOf(std::ostream& stream, Trunel& module, in
 {
     const auto writeFeedback = [&](const std::string& source, const std::string& destination)
     {
-        writeIndent(stream, level);
-        stream << "<MIDIFeedback";
+        openElement(stream, level, "MIDIFeedback");
         writeAttribute(stream, "source", source);
         writeAttribute(stream, "destination", destination);
         stream << "/>\n";

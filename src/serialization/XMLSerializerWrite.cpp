@@ -121,6 +121,18 @@ void XMLSerializer::writeIndent(std::ostream& stream, int level)
         stream << '\t';
 }
 
+void XMLSerializer::openElement(std::ostream& stream, int level, const char* name)
+{
+    writeIndent(stream, level);
+    stream << '<' << name;
+}
+
+void XMLSerializer::closeElement(std::ostream& stream, int level, const char* name)
+{
+    writeIndent(stream, level);
+    stream << "</" << name << ">\n";
+}
+
 const char* XMLSerializer::processingModeWord(int32_t mode)
 {
     switch (mode)
@@ -220,8 +232,7 @@ bool XMLSerializer::saveToStream(GroupHandle& root, std::ostream& stream, const 
 
 void XMLSerializer::writeGeometry(std::ostream& stream, float x, float y, float w, float h, int level)
 {
-    writeIndent(stream, level);
-    stream << "<Geometry";
+    openElement(stream, level, "Geometry");
     writeReal(stream, "x", writableNumber(x));
     writeReal(stream, "y", writableNumber(y));
     writeReal(stream, "w", writableNumber(w));
@@ -231,8 +242,7 @@ void XMLSerializer::writeGeometry(std::ostream& stream, float x, float y, float 
 
 void XMLSerializer::writeGroup(std::ostream& stream, TrunelGroup& group, int level)
 {
-    writeIndent(stream, level);
-    stream << "<TrunelGroup";
+    openElement(stream, level, "TrunelGroup");
     writeText(stream, "id", group.getUID());
     writeText(stream, "displayName", group.getName());
     writeReal(stream, "zoom", writableNumber(group.getZoom()));
@@ -254,8 +264,7 @@ void XMLSerializer::writeGroup(std::ostream& stream, TrunelGroup& group, int lev
     for (const int32_t direction : {ChannelDirectionInput, ChannelDirectionOutput})
         for (const ChannelEntry& channel : group.getChannelList(direction))
         {
-            writeIndent(stream, level + 1);
-            stream << "<Channel";
+            openElement(stream, level + 1, "Channel");
             writeNumber(stream, "index", static_cast<uint32_t>(channel.position));
             writeText(stream, "name", channel.name);
             writeWord(stream, "direction", direction == ChannelDirectionInput ? "input" : "output");
@@ -284,8 +293,7 @@ void XMLSerializer::writeGroup(std::ostream& stream, TrunelGroup& group, int lev
         if (exported == nullptr)
             continue;
         const Parameter* target = exported->getTarget();
-        writeIndent(stream, level + 1);
-        stream << "<VirtualParameter";
+        openElement(stream, level + 1, "VirtualParameter");
         writeNumber(stream, "id", exported->getId());
         const Trunel* owner = target != nullptr ? target->getTrunel() : nullptr;
         writeText(stream, "source", owner != nullptr ? owner->getUID() : std::string());
@@ -301,8 +309,7 @@ void XMLSerializer::writeGroup(std::ostream& stream, TrunelGroup& group, int lev
         stream << "/>\n";
     }
 
-    writeIndent(stream, level);
-    stream << "</TrunelGroup>\n";
+    closeElement(stream, level, "TrunelGroup");
 }
 
 void XMLSerializer::writeChild(std::ostream& stream, Trunel& module, int level)
@@ -338,8 +345,7 @@ void XMLSerializer::writePlainTrunel(std::ostream& stream, Trunel& module, int l
             logError("Smells like teen spirit. Simili unknown trunel.");
     }
 
-    writeIndent(stream, level);
-    stream << "<Trunel";
+    openElement(stream, level, "Trunel");
     writeText(stream, "id", module.getUID());
     writeText(stream, "type", type);
     writeText(stream, "displayName", module.getName());
@@ -354,8 +360,7 @@ void XMLSerializer::writePlainTrunel(std::ostream& stream, Trunel& module, int l
         savePresetsToStreamCompressed(stream, module, level + 1);
     writeParameters(stream, module, level + 1);
 
-    writeIndent(stream, level);
-    stream << "</Trunel>\n";
+    closeElement(stream, level, "Trunel");
 }
 
 void XMLSerializer::writeGui(std::ostream& stream, Trunel& module, int level)
@@ -385,15 +390,13 @@ void XMLSerializer::writeGui(std::ostream& stream, Trunel& module, int level)
     if (!recordEditorStates)
         hidden = true;
 
-    writeIndent(stream, level);
-    stream << "<Gui";
+    openElement(stream, level, "Gui");
     writeWord(stream, "state", "normal");
     writeWord(stream, "hidden", boolWord(hidden));
     writeWord(stream, "generic", boolWord(editorKind == EditorKindContainer));
     stream << ">\n";
     writeGeometry(stream, rect.x, rect.y, rect.w, rect.h, level + 1);
-    writeIndent(stream, level);
-    stream << "</Gui>\n";
+    closeElement(stream, level, "Gui");
 }
 
 void XMLSerializer::writeDSPAdapter(std::ostream& stream, Trunel& adapter, int level)
@@ -403,8 +406,7 @@ void XMLSerializer::writeDSPAdapter(std::ostream& stream, Trunel& adapter, int l
         return;
     const DSPInfo& inner = wrapper->getInnerDSPInfo();
 
-    writeIndent(stream, level);
-    stream << "<DSPAdapter";
+    openElement(stream, level, "DSPAdapter");
     writeText(stream, "id", adapter.getUID());
     writeWord(stream, "processingMode", processingModeWord(adapter.getProcessingMode()));
     writeText(stream, "displayName", adapter.getName());
@@ -418,8 +420,7 @@ void XMLSerializer::writeDSPAdapter(std::ostream& stream, Trunel& adapter, int l
     stream << ">\n";
     if (TrunelGroup* group = wrapper->getWrappedGroup())
         writeGroup(stream, *group, level + 1);
-    writeIndent(stream, level);
-    stream << "</DSPAdapter>\n";
+    closeElement(stream, level, "DSPAdapter");
 }
 
 void XMLSerializer::writePolyphonyAdapter(std::ostream& stream, Trunel& module, int level)
@@ -428,8 +429,7 @@ void XMLSerializer::writePolyphonyAdapter(std::ostream& stream, Trunel& module, 
     if (polyphonic == nullptr)
         return;
 
-    writeIndent(stream, level);
-    stream << "<PolyphonyAdapter";
+    openElement(stream, level, "PolyphonyAdapter");
     writeText(stream, "id", module.getUID());
     writeText(stream, "displayName", module.getName());
     writeWord(stream, "processingMode", processingModeWord(module.getProcessingMode()));
@@ -448,8 +448,7 @@ void XMLSerializer::writePolyphonyAdapter(std::ostream& stream, Trunel& module, 
         else
             writeTrunel(stream, *voices.front(), level + 1);
     }
-    writeIndent(stream, level);
-    stream << "</PolyphonyAdapter>\n";
+    closeElement(stream, level, "PolyphonyAdapter");
 }
 
 void XMLSerializer::writeChannelConfig(std::ostream& stream, Trunel& module, int level)
@@ -461,8 +460,7 @@ void XMLSerializer::writeChannelConfig(std::ostream& stream, Trunel& module, int
             if (channel.kind >= 0 && channel.kind < 4)
                 ++counts[direction][channel.kind];
 
-    writeIndent(stream, level);
-    stream << "<ChannelConfig";
+    openElement(stream, level, "ChannelConfig");
     writeNumber(stream, "numSampleIn", counts[0][ChannelKindAudio]);
     writeNumber(stream, "numSampleOut", counts[1][ChannelKindAudio]);
     writeNumber(stream, "numMidiIn", counts[0][ChannelKindMIDI]);
@@ -485,8 +483,7 @@ void XMLSerializer::writeParameters(std::ostream& stream, Trunel& module, int le
         std::string value;
         if (!numberText(*parameter, value) && !parameter->getSerializedValue(value))
             value.clear();
-        writeIndent(stream, level);
-        stream << "<Parameter";
+        openElement(stream, level, "Parameter");
         writeNumber(stream, "id", parameter->getId());
         writeReal(stream, "userMin", writableNumber(parameter->getUserMin()));
         writeReal(stream, "userMax", writableNumber(parameter->getUserMax()));
@@ -502,8 +499,7 @@ void XMLSerializer::writeParameters(std::ostream& stream, Trunel& module, int le
         const std::string& value = module.getCustomData(key);
         if (value.empty())
             continue;
-        writeIndent(stream, level);
-        stream << "<CustomData";
+        openElement(stream, level, "CustomData");
         writeText(stream, "name", key);
         stream << '>';
         writeEscaped(stream, value);
@@ -513,8 +509,7 @@ void XMLSerializer::writeParameters(std::ostream& stream, Trunel& module, int le
 
 void XMLSerializer::writeLink(std::ostream& stream, const TrunelLink& link, int level)
 {
-    writeIndent(stream, level);
-    stream << "<Link";
+    openElement(stream, level, "Link");
     writeText(stream, "producerId", link.sourceId);
     writeNumber(stream, "producerChannel", link.sourceChannel);
     writeText(stream, "listenerId", link.destinationId);
@@ -578,8 +573,7 @@ void XMLSerializer::writeParameterLinks(std::ostream& stream, TrunelGroup& root,
         {
             if (!isWrittenLink(root, link.producer, link.listener, voiceRule))
                 continue;
-            writeIndent(stream, level);
-            stream << "<ParameterLink";
+            openElement(stream, level, "ParameterLink");
             writeText(stream, "producerId", module->getUID());
             writeNumber(stream, "producerParamId", link.producer->getId());
             writeText(stream, "listenerId", link.listener->getTrunel()->getUID());
@@ -604,8 +598,7 @@ void XMLSerializer::writeSyncLinks(std::ostream& stream, TrunelGroup& group, int
                 saveRoot == nullptr || saveRoot == source || saveRoot->containsTrunel(source->getUID(), true);
             if (counts)
             {
-                writeIndent(stream, level);
-                stream << "<SyncLink";
+                openElement(stream, level, "SyncLink");
                 writeText(stream, "source", source->getUID());
                 writeText(stream, "destination", child->getUID());
                 stream << "/>\n";
@@ -616,8 +609,7 @@ void XMLSerializer::writeSyncLinks(std::ostream& stream, TrunelGroup& group, int
         for (const auto& [source, destination] : keptSyncLinks(*child))
             if (inside(*source) && inside(*destination))
             {
-                writeIndent(stream, level);
-                stream << "<SyncLink";
+                openElement(stream, level, "SyncLink");
                 writeText(stream, "source", source->getUID());
                 writeText(stream, "destination", destination->getUID());
                 stream << "/>\n";
@@ -651,8 +643,7 @@ void XMLSerializer::writeMIDIFeedback(std::ostream& stream, TrunelGroup& group, 
 {
     const auto writeFeedback = [&](const std::string& source, const std::string& destination)
     {
-        writeIndent(stream, level);
-        stream << "<MIDIFeedback";
+        openElement(stream, level, "MIDIFeedback");
         writeText(stream, "source", source);
         writeText(stream, "destination", destination);
         stream << "/>\n";
@@ -720,21 +711,18 @@ void XMLSerializer::writeOSCServersWhere(std::ostream& stream, int level,
         if (!client->getTarget(target, name, host, port))
             continue;
 
-        writeIndent(stream, level);
-        stream << "<OSCServer";
+        openElement(stream, level, "OSCServer");
         writeText(stream, "name", name);
         writeText(stream, "ipAddress", host);
         writeNumber(stream, "portNumber", port);
         stream << ">\n";
         for (const std::string& id : inside)
         {
-            writeIndent(stream, level + 1);
-            stream << "<OSCExport";
+            openElement(stream, level + 1, "OSCExport");
             writeText(stream, "trunelID", id);
             stream << "/>\n";
         }
-        writeIndent(stream, level);
-        stream << "</OSCServer>\n";
+        closeElement(stream, level, "OSCServer");
     }
 }
 
@@ -752,8 +740,7 @@ void XMLSerializer::writeMediaPool(std::ostream& stream, int level)
         writeEscaped(stream, path);
         stream << "\" />\n";
     }
-    writeIndent(stream, level);
-    stream << "</MediaPool>\n";
+    closeElement(stream, level, "MediaPool");
 }
 
 void XMLSerializer::writeWorkerAssignments(std::ostream& stream, int level)
@@ -763,8 +750,7 @@ void XMLSerializer::writeWorkerAssignments(std::ostream& stream, int level)
         pool->getAssignments(assignments);
     for (const auto& [id, worker] : assignments)
     {
-        writeIndent(stream, level);
-        stream << "<MPAssign";
+        openElement(stream, level, "MPAssign");
         writeText(stream, "trunelId", id);
         writeNumber(stream, "workerNum", static_cast<uint32_t>(worker));
         stream << "/>\n";

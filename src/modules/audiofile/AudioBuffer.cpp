@@ -10,6 +10,7 @@
 #include "media/Streamer.h"
 #include "model/parameters/Parameter.h"
 #include "modules/audiofile/BufferStorage.h"
+#include "modules/common/GainParameter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,15 +38,7 @@ int32_t containerOf(const std::string& path)
     std::string extension = path.substr(dot + 1);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == "wav")
-        return kContainerWav;
-    if (extension == "aif" || extension == "aiff")
-        return kContainerAiff;
-    if (extension == "flac")
-        return kContainerFlac;
-    if (extension == "w64")
-        return kContainerW64;
-    return -1;
+    return containerOfExtension(extension);
 }
 
 } // namespace
@@ -71,13 +64,7 @@ AudioBuffer::AudioBuffer()
     recording.setSaved(false);
     recording.setStrictBool(true);
     recording.setEnabled(false);
-    addNumber(ParameterAmplitude, "Playback Amplitude")
-        .range(0.0, 3.1622776601683795)
-        .step(0.01)
-        .decimals(3)
-        .unit("dB")
-        .curve(DisplayCurve::Gain)
-        .defaultValue(1.0);
+    gainParameter(addNumber(ParameterAmplitude, "Playback Amplitude"), 0.01).defaultValue(1.0);
 }
 
 AudioBuffer::~AudioBuffer()

@@ -6,7 +6,7 @@
 #include "foundation/Random.h"
 #include "media/ZxAudioFile.h"
 #include "model/parameters/Parameter.h"
-#include "modules/MediaPoolShortcut.h"
+#include "modules/common/NumberRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,31 +14,24 @@
 namespace zentor
 {
 
+static_assert(SEGranYouL8::ParameterAudioFile == PoolFileModule::kFileParameter &&
+              SEGranYouL8::ParameterMediaPoolShortcut == PoolFileModule::kShortcutParameter);
+
 namespace
 {
-struct Range
-{
-    const char* name;
-    double defaultValue;
-    double min;
-    double max;
-    double step;
-    uint16_t decimals;
-};
-
 // Ids 2 to 10.
-constexpr Range kRanges[SEGranYouL8::ParameterCount] = {
-    {"", 0.0, 0.0, 0.0, 0.0, 0},
-    {"", 0.0, 0.0, 1.0, 0.01, 3},
-    {"Min Static Length", 0.0, 0.0, 4000.0, 0.01, 0},
-    {"Max Static Length", 2000.0, 0.0, 4000.0, 0.01, 0},
-    {"Zero Percent", 0.5, 0.0, 1.0, 0.01, 3},
-    {"Min Pitch", -2.0, -2.0, 2.0, 0.01, 3},
-    {"Max Pitch", 0.0, -2.0, 2.0, 0.01, 3},
-    {"Change Pitch", 0.005, 0.0, 0.01, 0.0001, 3},
-    {"Stretch 1", 1.0, 0.0, 2.0, 0.01, 3},
-    {"Stretch 2", 0.005, 0.0, 0.01, 0.0001, 3},
-    {"Fade", 4000.0, 0.0, 4000.0, 1.0, 0},
+constexpr NumberRow kRanges[SEGranYouL8::ParameterCount] = {
+    {"", 0.0, 0.0, 0.0, 0.0, 0, ""},
+    {"", 0.0, 0.0, 1.0, 0.01, 3, ""},
+    {"Min Static Length", 0.0, 0.0, 4000.0, 0.01, 0, ""},
+    {"Max Static Length", 2000.0, 0.0, 4000.0, 0.01, 0, ""},
+    {"Zero Percent", 0.5, 0.0, 1.0, 0.01, 3, ""},
+    {"Min Pitch", -2.0, -2.0, 2.0, 0.01, 3, ""},
+    {"Max Pitch", 0.0, -2.0, 2.0, 0.01, 3, ""},
+    {"Change Pitch", 0.005, 0.0, 0.01, 0.0001, 3, ""},
+    {"Stretch 1", 1.0, 0.0, 2.0, 0.01, 3, ""},
+    {"Stretch 2", 0.005, 0.0, 0.01, 0.0001, 3, ""},
+    {"Fade", 4000.0, 0.0, 4000.0, 1.0, 0, ""},
 };
 
 constexpr uint32_t kFreshFade = 0x80000000u;
@@ -52,27 +45,14 @@ float fadeEntry(int32_t k, int32_t length)
 }
 } // namespace
 
-SEGranYouL8::SEGranYouL8() : choice(this), fadeWord(uint32_t(kMaxFade))
+SEGranYouL8::SEGranYouL8() : fadeWord(uint32_t(kMaxFade))
 {
     setTypeName("Audio File Granulator");
     addAudioOutputs(2);
-    Parameter& file = addText(ParameterAudioFile, "Audio File")
-                          .defaultValue(MediaPoolFileChoice::kNone)
-                          .control(GuiType::Choice)
-                          .parameter();
-    MediaPoolFileChoice::prepareParameter(file);
-    Parameter& shortcut =
-        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
-    shortcut.setExposed(false);
-    shortcut.setEnabled(true);
+    declareFileParameters();
     for (int32_t id = ParameterMinStaticLength; id < ParameterCount; ++id)
     {
-        const Range& range = kRanges[id];
-        addNumber(id, range.name)
-            .range(range.min, range.max)
-            .step(range.step)
-            .decimals(range.decimals)
-            .defaultValue(range.defaultValue);
+        declareNumberRow(addNumber(id, kRanges[id].name), kRanges[id]);
     }
     for (int32_t id = 0; id < ParameterCount; ++id)
         values[id].store(kRanges[id].defaultValue, std::memory_order_relaxed);
@@ -86,7 +66,7 @@ SEGranYouL8::~SEGranYouL8()
 
 double SEGranYouL8::clampParameter(int32_t id, double value)
 {
-    const Range& range = kRanges[id];
+    const NumberRow& range = kRanges[id];
     if (!std::isfinite(value))
         return range.defaultValue;
     return std::min(std::max(value, range.min), range.max);
@@ -309,21 +289,6 @@ void SEGranYouL8::process()
         outRight[n] = r;
     }
     choice.releaseClaim();
-}
-
-void SEGranYouL8::mediaFileLoaded(const std::string&, const std::string& name)
-{
-    MediaPoolFileChoice::fileLoaded(getParameter(ParameterAudioFile), name);
-}
-
-void SEGranYouL8::mediaFileUnloaded(const std::string&, const std::string& name)
-{
-    MediaPoolFileChoice::fileUnloaded(getParameter(ParameterAudioFile), name);
-}
-
-void SEGranYouL8::onIdle()
-{
-    choice.handOverOnIdle([this](const ZxAudioFile* file) { setUp(file); });
 }
 
 } // namespace zentor

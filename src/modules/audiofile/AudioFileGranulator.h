@@ -21,11 +21,8 @@
 // length (each entry is filled when the fade first reaches it), so table,
 // length and index always agree.
 
-#include "foundation/IdleListeners.h"
-#include "media/MediaPool.h"
 #include "model/editors/IdleSubscription.h"
-#include "model/module/Trunel.h"
-#include "modules/audiofile/MediaPoolFileChoice.h"
+#include "modules/audiofile/PoolFileModule.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,7 +33,7 @@ namespace zentor
 
 class ZxAudioFile;
 
-class SEGranYouL8 : public Trunel, public MediaPoolUser, public NonGuiIdleListener
+class SEGranYouL8 : public PoolFileModule
 {
 public:
     enum Parameters
@@ -64,11 +61,6 @@ public:
     // Processing thread.
     void process() override;
 
-    void mediaFileLoaded(const std::string& path, const std::string& name) override;
-    void mediaFileUnloaded(const std::string& path, const std::string& name) override;
-    // GUI thread: a choice the processing has not taken over is taken here.
-    void onIdle() override;
-
     // The parameter's value limited to its range; no number gives the default.
     static double clampParameter(int32_t id, double value);
 
@@ -89,7 +81,7 @@ private:
     };
 
     void readParameter(int32_t id);
-    void setUp(const ZxAudioFile* file);
+    void setUp(const ZxAudioFile* file) override;
     void takeFade();
     void read(const Voice& voice, float& left, float& right) const;
     void advance(Voice& voice) const;
@@ -98,7 +90,6 @@ private:
     int32_t staticLength() const;
     double wrap(double position) const;
 
-    MediaPoolFileChoice choice;
     std::atomic<double> values[ParameterCount];
     // The fade length with kFreshFade while the processing has not taken it.
     std::atomic<uint32_t> fadeWord;

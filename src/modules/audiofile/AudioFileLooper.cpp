@@ -5,8 +5,8 @@
 #include "foundation/TimePosition.h"
 #include "media/ZxAudioFile.h"
 #include "model/parameters/Parameter.h"
-#include "modules/MediaPoolShortcut.h"
 #include "modules/audiofile/SampleInterpolation.h"
+#include "modules/common/GainParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,30 +15,17 @@
 namespace zentor
 {
 
-AudioFileLooper::AudioFileLooper() : choice(this)
+static_assert(AudioFileLooper::ParameterAudioFile == PoolFileModule::kFileParameter &&
+              AudioFileLooper::ParameterMediaPoolShortcut == PoolFileModule::kShortcutParameter);
+
+AudioFileLooper::AudioFileLooper()
 {
     setTypeName("Tassik Looper");
     addAudioOutputs(2);
-    Parameter& file = addText(ParameterAudioFile, "Audio File")
-                          .defaultValue(MediaPoolFileChoice::kNone)
-                          .control(GuiType::Choice)
-                          .parameter();
-    MediaPoolFileChoice::prepareParameter(file);
-    Parameter& shortcut =
-        mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
-    shortcut.setExposed(false);
-    shortcut.setEnabled(true);
+    declareFileParameters();
     addNumber(ParameterSpeed, "Speed").range(-2.0, 2.0).step(0.01).decimals(3).unit("x").defaultValue(1.0);
-    addNumber(ParameterAmplitude, "Amplitude")
-        .range(0.0, std::sqrt(10.0))
-        .step(0.1)
-        .decimals(3)
-        .unit("dB")
-        .curve(DisplayCurve::Gain)
-        .defaultValue(1.0);
-    addChoice(ParameterInterpolation, "Interpolation",
-              std::vector<std::string>(kSampleInterpolationNames,
-                                       kSampleInterpolationNames + kSampleInterpolationCount))
+    gainParameter(addNumber(ParameterAmplitude, "Amplitude"), 0.1).defaultValue(1.0);
+    addChoice(ParameterInterpolation, "Interpolation", sampleInterpolationChoices())
         .decimals(0)
         .defaultValue(InterpolationSpline6);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::FollowsSync);
@@ -171,21 +158,6 @@ void AudioFileLooper::process()
         gain += gainStep;
     }
     choice.releaseClaim();
-}
-
-void AudioFileLooper::mediaFileLoaded(const std::string&, const std::string& name)
-{
-    MediaPoolFileChoice::fileLoaded(getParameter(ParameterAudioFile), name);
-}
-
-void AudioFileLooper::mediaFileUnloaded(const std::string&, const std::string& name)
-{
-    MediaPoolFileChoice::fileUnloaded(getParameter(ParameterAudioFile), name);
-}
-
-void AudioFileLooper::onIdle()
-{
-    choice.handOverOnIdle([this](const ZxAudioFile* file) { setUp(file); });
 }
 
 } // namespace zentor

@@ -12,11 +12,8 @@
 // the amplitude and the interpolation kind pass to the processing thread in
 // atomics.
 
-#include "foundation/IdleListeners.h"
-#include "media/MediaPool.h"
 #include "model/editors/IdleSubscription.h"
-#include "model/module/Trunel.h"
-#include "modules/audiofile/MediaPoolFileChoice.h"
+#include "modules/audiofile/PoolFileModule.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +24,7 @@ namespace zentor
 
 class ZxAudioFile;
 
-class AudioFileLooper : public Trunel, public MediaPoolUser, public NonGuiIdleListener
+class AudioFileLooper : public PoolFileModule
 {
 public:
     static constexpr int32_t ParameterAudioFile = 0;
@@ -45,19 +42,13 @@ public:
     // Processing thread.
     void process() override;
 
-    void mediaFileLoaded(const std::string& path, const std::string& name) override;
-    void mediaFileUnloaded(const std::string& path, const std::string& name) override;
-    // GUI thread: a choice the processing has not taken over is taken here.
-    void onIdle() override;
-
     // The speed in force (the last "Speed" taken).
     double getSpeed() const { return speed.load(std::memory_order_relaxed); }
 
 private:
-    void setUp(const ZxAudioFile* file);
+    void setUp(const ZxAudioFile* file) override;
     double readNumber(int32_t id, double fallback) const;
 
-    MediaPoolFileChoice choice;
     std::atomic<int32_t> interpolation{5};
     std::atomic<double> speed{1.0};
     std::atomic<double> amplitude{1.0};

@@ -13,6 +13,7 @@
 #include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
 #include "modules/audiofile/SampleInterpolation.h"
+#include "modules/common/GainParameter.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,7 +30,6 @@ namespace zentor
 namespace
 {
 
-constexpr double kMaxAmplitude = 3.1622776601683795;
 constexpr double kMaxBeats = 256.0;
 // One sample at 1000 BPM, times the reciprocal sample rate.
 constexpr double kBeatsPerSampleAt1000 = 16.666666666666668;
@@ -101,16 +101,10 @@ AudioFileLooper2::AudioFileLooper2() : choice(this)
         mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     for (int32_t id : {ParameterMasterAmplitude, ParameterFileAmplitude})
-        addNumber(id, id == ParameterMasterAmplitude ? "Master Amplitude" : "File Amplitude")
-            .range(0.0, kMaxAmplitude)
-            .step(0.1)
-            .decimals(3)
-            .unit("dB")
-            .curve(DisplayCurve::Gain)
+        gainParameter(addNumber(id, id == ParameterMasterAmplitude ? "Master Amplitude" : "File Amplitude"),
+                      0.1)
             .defaultValue(1.0);
-    addChoice(ParameterInterpolation, "Interpolation",
-              std::vector<std::string>(kSampleInterpolationNames,
-                                       kSampleInterpolationNames + kSampleInterpolationCount))
+    addChoice(ParameterInterpolation, "Interpolation", sampleInterpolationChoices())
         .decimals(0)
         .defaultValue(InterpolationSpline6);
     std::vector<std::string> numerators;
@@ -216,7 +210,7 @@ bool AudioFileLooper2::limitToRanges(FileLoopInfo& info, int64_t frames) const
     const int64_t lastOut = frames > 1 ? std::min<int64_t>(frames - 1, INT32_MAX) : INT32_MAX;
     info.inPoint = int32_t(std::clamp<int64_t>(info.inPoint, 0, lastIn));
     info.outPoint = int32_t(std::clamp<int64_t>(info.outPoint, 1, lastOut));
-    info.fileAmplitude = float(clampFinite(info.fileAmplitude, 0.0, kMaxAmplitude, start.fileAmplitude));
+    info.fileAmplitude = float(clampFinite(info.fileAmplitude, 0.0, kSqrtTen, start.fileAmplitude));
     info.stretchType = std::clamp(info.stretchType, 0, 1);
     info.grainSize = float(clampFinite(info.grainSize, 10.0, 4000.0, 800.0));
     info.meterAdaptation = std::clamp(info.meterAdaptation, 0, 1);

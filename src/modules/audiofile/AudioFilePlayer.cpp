@@ -58,9 +58,7 @@ BasicAudioFilePlayer::BasicAudioFilePlayer(int32_t variant, uint32_t channels)
         mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);
     shortcut.setEnabled(true);
-    addChoice(ParameterInterpolation, "Interpolation",
-              std::vector<std::string>(kSampleInterpolationNames,
-                                       kSampleInterpolationNames + kSampleInterpolationCount))
+    addChoice(ParameterInterpolation, "Interpolation", sampleInterpolationChoices())
         .decimals(0)
         .defaultValue(InterpolationSpline6)
         .mirrorInRange(interpolation);

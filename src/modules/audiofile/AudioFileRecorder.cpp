@@ -49,15 +49,11 @@ std::string extensionOf(const std::string& text)
     return extension;
 }
 
+// The container of an extension; WAV for none the writer knows.
 int32_t containerOf(const std::string& extension)
 {
-    if (extension == "aif" || extension == "aiff")
-        return kContainerAiff;
-    if (extension == "flac")
-        return kContainerFlac;
-    if (extension == "w64")
-        return kContainerW64;
-    return kContainerWav;
+    const int32_t container = containerOfExtension(extension);
+    return container < 0 ? kContainerWav : container;
 }
 
 int32_t majorFormatOf(int32_t container)

@@ -43,9 +43,7 @@ BasicAudioBuffer::BasicAudioBuffer() : bufferLock("TAB")
         .decimals(0)
         .defaultValue(kDefaultSizeMs)
         .control(GuiType::Textbox);
-    addChoice(
-        ParameterInterpolation, "Interpolation",
-        std::vector<std::string>(std::begin(kSampleInterpolationNames), std::end(kSampleInterpolationNames)))
+    addChoice(ParameterInterpolation, "Interpolation", sampleInterpolationChoices())
         .defaultValue(InterpolationSpline6)
         .mirror(interpolation);
     addToggle(ParameterImmediateClear, "Immediate buffer clearing").mirror(immediateClear);

@@ -88,9 +88,7 @@ BasicAudioBuffer2::BasicAudioBuffer2(unsigned int channels, bool ex)
         .decimals(6)
         .defaultValue(kBuffer2DefaultSizeMs)
         .control(GuiType::Textbox);
-    addChoice(
-        ParameterInterpolation, "Interpolation",
-        std::vector<std::string>(std::begin(kSampleInterpolationNames), std::end(kSampleInterpolationNames)))
+    addChoice(ParameterInterpolation, "Interpolation", sampleInterpolationChoices())
         .defaultValue(InterpolationHermite4)
         .mirror(interpolation);
     addInteger(ParameterInPoint, "In Point").range(0, 2147483646);

@@ -9,6 +9,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace zentor
 {
@@ -28,6 +31,13 @@ constexpr int32_t kSampleInterpolationCount = 6;
 // The kinds' names, in value order.
 inline const char* const kSampleInterpolationNames[kSampleInterpolationCount] = {
     "Truncation", "Rounding", "2-point linear", "4-point spline4", "4-point hermite", "6-point spline"};
+
+// The names as the choices of an "Interpolation" parameter.
+inline std::vector<std::string> sampleInterpolationChoices()
+{
+    return std::vector<std::string>(std::begin(kSampleInterpolationNames),
+                                    std::end(kSampleInterpolationNames));
+}
 
 // Samples read after the index of the last position below the data's end
 // (the guard samples an array needs), for every kind.

@@ -19,50 +19,53 @@ namespace
 constexpr double largestFloat = 3.4028234663852886e38;
 constexpr double userBound = 1e8;
 
+// Each type's choice and, where it differs, its renaming label; type 0 is
+// named after its value.
+struct ConstantTypeRow
+{
+    const char* choice;
+    const char* label;
+};
+
+constexpr ConstantTypeRow constantTypeRows[Constant::TypeCount] = {
+    {"Value", ""},
+    {"Sample Rate", nullptr},
+    {"1/Sample Rate", nullptr},
+    {"Nyquist", nullptr},
+    {"Buffer Size", nullptr},
+    {"1/Buffer Size", nullptr},
+    {"Pi", nullptr},
+    {"Pi/2", nullptr},
+    {"Pi/4", nullptr},
+    {"2*Pi", "2Pi"},
+    {"12th root of 2", nullptr},
+    {"1/12th root of 2", nullptr},
+    {"e", nullptr},
+    {"FFT Delay", nullptr},
+    {"Mediapool number of audio files", "Mediapool audio files"},
+    {"Mediapool number of MIDI files", "Mediapool MIDI files"},
+    {"Mediapool number of PVOC files", "Mediapool PVOC files"},
+    {"FFT Size", nullptr},
+    {"FFT Overlap", nullptr},
+};
+
 const std::vector<std::string>& typeChoices()
 {
-    static const std::vector<std::string> choices = {"Value",
-                                                     "Sample Rate",
-                                                     "1/Sample Rate",
-                                                     "Nyquist",
-                                                     "Buffer Size",
-                                                     "1/Buffer Size",
-                                                     "Pi",
-                                                     "Pi/2",
-                                                     "Pi/4",
-                                                     "2*Pi",
-                                                     "12th root of 2",
-                                                     "1/12th root of 2",
-                                                     "e",
-                                                     "FFT Delay",
-                                                     "Mediapool number of audio files",
-                                                     "Mediapool number of MIDI files",
-                                                     "Mediapool number of PVOC files",
-                                                     "FFT Size",
-                                                     "FFT Overlap"};
+    static const std::vector<std::string> choices = []
+    {
+        std::vector<std::string> texts;
+        for (const ConstantTypeRow& row : constantTypeRows)
+            texts.emplace_back(row.choice);
+        return texts;
+    }();
     return choices;
 }
 
-// Renaming labels by type; type 0 is named after its value.
-const char* const typeLabels[Constant::TypeCount] = {"",
-                                                     "Sample Rate",
-                                                     "1/Sample Rate",
-                                                     "Nyquist",
-                                                     "Buffer Size",
-                                                     "1/Buffer Size",
-                                                     "Pi",
-                                                     "Pi/2",
-                                                     "Pi/4",
-                                                     "2Pi",
-                                                     "12th root of 2",
-                                                     "1/12th root of 2",
-                                                     "e",
-                                                     "FFT Delay",
-                                                     "Mediapool audio files",
-                                                     "Mediapool MIDI files",
-                                                     "Mediapool PVOC files",
-                                                     "FFT Size",
-                                                     "FFT Overlap"};
+const char* typeLabel(int32_t type)
+{
+    const ConstantTypeRow& row = constantTypeRows[type];
+    return row.label ? row.label : row.choice;
+}
 
 const double quarterPi = std::atan(1.0);
 } // namespace
@@ -175,7 +178,7 @@ std::string Constant::label(int32_t t, double number) const
     if (t == TypeValue)
         return doubleToString(number);
     if (t > TypeValue && t < TypeCount)
-        return translate(typeLabels[t]);
+        return translate(typeLabel(t));
     return getName();
 }
 

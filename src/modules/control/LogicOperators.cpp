@@ -104,7 +104,7 @@ bool logicCondition(int32_t condition, float left, float right)
     return result;
 }
 
-LogicOperatorBase::LogicOperatorBase(const char* name)
+LogicOperatorBase::LogicOperatorBase(const char* name, int32_t inputs) : inputs(inputs)
 {
     setTypeName(name);
     setName(name);
@@ -114,6 +114,32 @@ LogicOperatorBase::LogicOperatorBase(const char* name)
         .decimals(0)
         .mirror(op);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
+    addAudioInputs(inputs);
+    addAudioOutputs(1);
+}
+
+void LogicOperatorBase::nameChannels()
+{
+    const char* const names[] = {"Left-Side Argument Input", "Right-Side Argument Input",
+                                 "Value for True Input", "Value for False Input"};
+    for (int32_t i = 0; i < inputs; ++i)
+        nameInput(i, names[i]);
+    nameOutput(0, "Result Output");
+}
+
+template <class Choose>
+bool LogicOperatorBase::writeWhereHolds(const float* l, const float* r, float* out, Choose&& choose) const
+{
+    const uint32_t frames = getDSPInfo()->blockSize;
+    bool known = false;
+    withCondition(condition(),
+                  [&](auto c)
+                  {
+                      known = true;
+                      for (uint32_t i = 0; i < frames; ++i)
+                          out[i] = choose(i, holds<decltype(c)::value>(l[i], r[i]));
+                  });
+    return known;
 }
 
 void LogicOperatorBase::parameterUpdate(int32_t id, Parameter* parameter)
@@ -128,35 +154,14 @@ void LogicOperatorBase::parameterUpdate(int32_t id, Parameter* parameter)
         setName(index < And ? std::string(conditionLabels[index]) : translate(conditionLabels[index]));
 }
 
-BinaryLogicOperator::BinaryLogicOperator() : LogicOperatorBase("Binary Logic Operator")
-{
-    addAudioInputs(2);
-    addAudioOutputs(1);
-}
-
-void BinaryLogicOperator::nameChannels()
-{
-    nameInput(0, "Left-Side Argument Input");
-    nameInput(1, "Right-Side Argument Input");
-    nameOutput(0, "Result Output");
-}
+BinaryLogicOperator::BinaryLogicOperator() : LogicOperatorBase("Binary Logic Operator", 2) {}
 
 void BinaryLogicOperator::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    const float* l = getSampleIn(0);
-    const float* r = getSampleIn(1);
     float* out = getSampleOut(0);
-    bool known = false;
-    withCondition(condition(),
-                  [&](auto c)
-                  {
-                      known = true;
-                      for (uint32_t i = 0; i < frames; ++i)
-                          out[i] = holds<decltype(c)::value>(l[i], r[i]) ? 1.0f : 0.0f;
-                  });
-    if (!known)
-        std::fill_n(out, frames, 0.0f);
+    if (!writeWhereHolds(getSampleIn(0), getSampleIn(1), out,
+                         [](uint32_t, bool holds) { return holds ? 1.0f : 0.0f; }))
+        std::fill_n(out, getDSPInfo()->blockSize, 0.0f);
 }
 
 void BinaryLogicOperator::computeValues()
@@ -164,39 +169,16 @@ void BinaryLogicOperator::computeValues()
     outputValue(0) = logicCondition(condition(), getInputValue(0), getInputValue(1)) ? 1.0f : 0.0f;
 }
 
-LogicGate::LogicGate() : LogicOperatorBase("Logic Gate")
-{
-    addAudioInputs(4);
-    addAudioOutputs(1);
-}
-
-void LogicGate::nameChannels()
-{
-    nameInput(0, "Left-Side Argument Input");
-    nameInput(1, "Right-Side Argument Input");
-    nameInput(2, "Value for True Input");
-    nameInput(3, "Value for False Input");
-    nameOutput(0, "Result Output");
-}
+LogicGate::LogicGate() : LogicOperatorBase("Logic Gate", 4) {}
 
 void LogicGate::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    const float* l = getSampleIn(0);
-    const float* r = getSampleIn(1);
     const float* t = getSampleIn(2);
     const float* f = getSampleIn(3);
     float* out = getSampleOut(0);
-    bool known = false;
-    withCondition(condition(),
-                  [&](auto c)
-                  {
-                      known = true;
-                      for (uint32_t i = 0; i < frames; ++i)
-                          out[i] = holds<decltype(c)::value>(l[i], r[i]) ? t[i] : f[i];
-                  });
-    if (!known)
-        std::copy_n(f, frames, out);
+    if (!writeWhereHolds(getSampleIn(0), getSampleIn(1), out,
+                         [&](uint32_t i, bool holds) { return holds ? t[i] : f[i]; }))
+        std::copy_n(f, getDSPInfo()->blockSize, out);
 }
 
 void LogicGate::computeValues()

@@ -54,20 +54,26 @@ public:
     };
 
     void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void nameChannels() override;
 
 protected:
-    explicit LogicOperatorBase(const char* name);
+    // The two operands come first; `inputs` counts the inputs after them too.
+    LogicOperatorBase(const char* name, int32_t inputs);
     int32_t condition() const { return op.load(std::memory_order_relaxed); }
+    // out[i] := choose(i, whether the condition holds for l[i] and r[i]) over
+    // the block; false, having written nothing, for an unknown condition.
+    template <class Choose>
+    bool writeWhereHolds(const float* l, const float* r, float* out, Choose&& choose) const;
 
 private:
     std::atomic<int32_t> op{LessThan};
+    const int32_t inputs;
 };
 
 class BinaryLogicOperator : public LogicOperatorBase
 {
 public:
     BinaryLogicOperator();
-    void nameChannels() override;
     // Processing thread.
     void process() override;
     void computeValues() override;
@@ -77,7 +83,6 @@ class LogicGate : public LogicOperatorBase
 {
 public:
     LogicGate();
-    void nameChannels() override;
     // Processing thread.
     void process() override;
     void computeValues() override;

@@ -61,6 +61,11 @@ void MillisecondDelayFilter::initialize()
     clearState();
 }
 
+void MillisecondDelayFilter::nameChannels()
+{
+    nameInput(1, "delay time (ms) [0, 1000]");
+}
+
 void MillisecondDelayFilter::postDSPInfoChanged()
 {
     alignedFree(buffer);
@@ -156,26 +161,19 @@ void CombFilter::parameterUpdate(int32_t id, Parameter* parameter)
     }
 }
 
-void CombFilter::nameChannels()
-{
-    nameInput(1, "delay time (ms) [0, 1000]");
-}
-
 float CombFilter::frame(float x, bool valuePath)
 {
-    if (index >= delay)
-        index = 0;
-    const float l = buffer[index];
+    float& slot = place();
+    const float l = slot;
     const float d1 = damp1.load(std::memory_order_relaxed);
     const float d2 = damp2.load(std::memory_order_relaxed);
     const double g = feedback.load(std::memory_order_relaxed);
     filterStore = l * d2 + d1 * filterStore;
     if (valuePath)
-        buffer[index] = static_cast<float>(double(d1) * x + g * filterStore);
+        slot = static_cast<float>(double(d1) * x + g * filterStore);
     else
-        buffer[index] = d1 * x + static_cast<float>(g) * filterStore;
-    wroteNonFinite = wroteNonFinite || !std::isfinite(buffer[index]);
-    ++index;
+        slot = d1 * x + static_cast<float>(g) * filterStore;
+    stepOn();
     if (!std::isfinite(filterStore))
         filterStore = 0.0f;
     return l;
@@ -194,23 +192,16 @@ void AllpassFilter::parameterUpdate(int32_t id, Parameter* parameter)
         coefficient.store(limitedParameter(getParameterNumber(0), 0.0, 1.0, 0.0), std::memory_order_release);
 }
 
-void AllpassFilter::nameChannels()
-{
-    nameInput(1, "delay time (ms) [0, 1000]");
-}
-
 float AllpassFilter::frame(float x, bool valuePath)
 {
-    if (index >= delay)
-        index = 0;
-    const float b = buffer[index];
+    float& slot = place();
+    const float b = slot;
     const double g = coefficient.load(std::memory_order_relaxed);
     if (valuePath)
-        buffer[index] = static_cast<float>(b * g + x);
+        slot = static_cast<float>(b * g + x);
     else
-        buffer[index] = b * static_cast<float>(g) + x;
-    wroteNonFinite = wroteNonFinite || !std::isfinite(buffer[index]);
-    ++index;
+        slot = b * static_cast<float>(g) + x;
+    stepOn();
     return b - x;
 }
 
@@ -328,10 +319,15 @@ void CombFilter2::parameterUpdate(int32_t id, Parameter* parameter)
         feedback.store(limitedParameter(getParameterNumber(0), 0.0, 1.0, 0.0), std::memory_order_release);
 }
 
+void SampleDelayFilter::nameChannels()
+{
+    nameInput(1, "Delay Length (in samples) [0, 65535]");
+}
+
 void CombFilter2::nameChannels()
 {
     const DSPInfo* dsp = getDSPInfo();
-    nameInput(1, "Delay Length (in samples) [0, 65535]");
+    SampleDelayFilter::nameChannels();
     setChannelName(ChannelDirectionInput, 2,
                    withNyquistRange("Filter Frequency Input (Hz)", dsp ? dsp->nyquist : 0.0));
 }
@@ -368,11 +364,6 @@ AllpassFilter2::AllpassFilter2()
     setTypeName("Allpass Filter 2");
     addAudioInputs(2);
     addAudioOutputs(1);
-}
-
-void AllpassFilter2::nameChannels()
-{
-    nameInput(1, "Delay Length (in samples) [0, 65535]");
 }
 
 bool AllpassFilter2::stateFinite() const

@@ -24,6 +24,7 @@
 #include "modules/common/DelayRingExchange.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace zentor
@@ -39,6 +40,7 @@ public:
     void start() override;
     void computeValues() override;
     void initialize() override;
+    void nameChannels() override;
     ~MillisecondDelayFilter() override;
 
     int32_t getDelay() const { return delay; }
@@ -51,6 +53,19 @@ protected:
     virtual float frame(float x, bool valuePath) = 0;
     virtual void clearState() {}
     void readDelayTime(float time);
+    // The frame's place in the buffer, read before the frame writes it.
+    float& place()
+    {
+        if (index >= delay)
+            index = 0;
+        return buffer[index];
+    }
+    // After the frame's write: notes a sample that is no number, steps on.
+    void stepOn()
+    {
+        wroteNonFinite = wroteNonFinite || !std::isfinite(buffer[index]);
+        ++index;
+    }
 
     float* buffer = nullptr;
     int32_t length = 0;
@@ -70,7 +85,6 @@ class CombFilter : public MillisecondDelayFilter
 public:
     CombFilter();
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
 
 private:
     float frame(float x, bool valuePath) override;
@@ -87,7 +101,6 @@ class AllpassFilter : public MillisecondDelayFilter
 public:
     AllpassFilter();
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
 
 private:
     float frame(float x, bool valuePath) override;
@@ -108,6 +121,7 @@ public:
     void initialize() override;
     // Idle pass (GUI thread): the ring asked for.
     void onIdle() override;
+    void nameChannels() override;
 
     const DelayRing* getRing() const { return rings.current(); }
 
@@ -146,7 +160,6 @@ class AllpassFilter2 : public SampleDelayFilter
 {
 public:
     AllpassFilter2();
-    void nameChannels() override;
 
 private:
     float frame(DelayRing& ring, float x, float d, float f) override;

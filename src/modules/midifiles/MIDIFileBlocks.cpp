@@ -51,6 +51,13 @@ void preparePoolFileChoice(Parameter& choice)
     choice.setAttribute("isMediaPoolMIDI", "1");
 }
 
+Parameter& declarePoolFileChoice(TextDeclaration declaration)
+{
+    Parameter& choice = declaration.defaultValue(kNoFile).control(GuiType::Choice).parameter();
+    preparePoolFileChoice(choice);
+    return choice;
+}
+
 void poolFileLoaded(Parameter* choice, const std::string& name)
 {
     if (choice)

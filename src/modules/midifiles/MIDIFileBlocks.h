@@ -24,6 +24,7 @@ namespace zentor
 {
 
 class Parameter;
+class TextDeclaration;
 class Trunel;
 
 namespace midifiles
@@ -42,6 +43,8 @@ std::vector<std::string> poolFileChoices();
 // Fills a text parameter's choices from the pool and marks it as naming a
 // pool MIDI file. GUI thread.
 void preparePoolFileChoice(Parameter& choice);
+// Declares a text parameter as that choice, kNoFile by default. GUI thread.
+Parameter& declarePoolFileChoice(TextDeclaration declaration);
 // The pool told of a loaded or unloaded file: the choices of choice (when
 // there is one) follow.
 void poolFileLoaded(Parameter* choice, const std::string& name);

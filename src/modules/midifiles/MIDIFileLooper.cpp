@@ -46,11 +46,7 @@ MIDIFileLooper::MIDIFileLooper(int outputs) : pending(noChange())
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::SyncSource | TrunelFlags::FollowsSync);
     merged.reserve(kListRoom);
 
-    Parameter& choice = addText(ParameterFile, "MIDI File")
-                            .defaultValue(midifiles::kNoFile)
-                            .control(GuiType::Choice)
-                            .parameter();
-    midifiles::preparePoolFileChoice(choice);
+    midifiles::declarePoolFileChoice(addText(ParameterFile, "MIDI File"));
     Parameter& shortcut =
         mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);

@@ -68,11 +68,7 @@ MIDIFilePlayer::MIDIFilePlayer(int outputs)
     Parameter& home = addToggle(ParameterHome, "Home").control(GuiType::NoGui).parameter();
     home.setSaved(false);
     home.setStrictBool(true);
-    Parameter& choice = addText(ParameterFile, "MIDI File")
-                            .defaultValue(midifiles::kNoFile)
-                            .control(GuiType::Choice)
-                            .parameter();
-    midifiles::preparePoolFileChoice(choice);
+    midifiles::declarePoolFileChoice(addText(ParameterFile, "MIDI File"));
     Parameter& shortcut =
         mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).parameter();
     shortcut.setExposed(false);

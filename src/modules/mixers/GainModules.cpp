@@ -5,6 +5,7 @@
 #include "foundation/TextConversions.h"
 #include "foundation/Translation.h"
 #include "model/parameters/Parameter.h"
+#include "modules/common/GainParameter.h"
 
 #include <cmath>
 #include <cstring>
@@ -132,13 +133,7 @@ Gain::Gain()
     addAudioInputs(2);
     addAudioOutputs(2);
     setWritesOutputsEveryBlock();
-    addNumber(0, "Amplitude")
-        .range(0.0, kSqrtTen)
-        .step(0.01)
-        .decimals(3)
-        .unit("dB")
-        .curve(DisplayCurve::Gain)
-        .defaultValue(1.0);
+    gainParameter(addNumber(0, "Amplitude"), 0.01).defaultValue(1.0);
     setCapabilityFlags(getCapabilityFlags() | TrunelFlags::OneSampleBlock);
 }
 

@@ -3,6 +3,7 @@
 #include "engine_records/DSPInfo.h"
 #include "model/editors/EditorHost.h"
 #include "model/parameters/Parameter.h"
+#include "modules/common/GainParameter.h"
 #include "modules/mixers/MixerRamps.h"
 
 #include <cmath>
@@ -22,7 +23,6 @@ MatrixMixer::MatrixMixer(unsigned int size, bool stereo)
     const int32_t ports = int32_t(stereo ? 2 * size : size);
     addAudioInputs(ports);
     addAudioOutputs(ports);
-    const double sqrtTen = std::pow(10.0, 0.5);
     for (unsigned int i = 0; i < size; ++i)
         for (unsigned int j = 0; j < size; ++j)
         {
@@ -30,13 +30,7 @@ MatrixMixer::MatrixMixer(unsigned int size, bool stereo)
             targets[cell].store(0.0, std::memory_order_relaxed);
             changed[cell].store(false, std::memory_order_relaxed);
             const std::string name = " In " + std::to_string(i + 1) + " Out " + std::to_string(j + 1);
-            addNumber(int32_t(j + i * size), name)
-                .range(0.0, sqrtTen)
-                .step(0.01)
-                .decimals(3)
-                .unit("dB")
-                .curve(DisplayCurve::Gain)
-                .control(GuiType::Knob);
+            gainParameter(addNumber(int32_t(j + i * size), name), 0.01).control(GuiType::Knob);
         }
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/Translation.h"
 #include "model/editors/EditorHost.h"
 #include "model/parameters/Parameter.h"
+#include "modules/common/GainParameter.h"
 #include "modules/mixers/MixerRamps.h"
 
 #include <cmath>
@@ -20,7 +21,6 @@ namespace
 const double stripQuarterPi = std::atan(1.0);
 const double stripHalfPi = 2.0 * std::atan(1.0);
 const double stripPi = 4.0 * std::atan(1.0);
-const double stripSqrtTen = std::pow(10.0, 0.5);
 constexpr char kSetStripName[] = "MIXER_setStripName_";
 constexpr char kRefreshAll[] = "UI_CONTAINED_MIXERGUI_StripNames_Refresh_All";
 constexpr char kRefreshStrip[] = "UI_CONTAINED_MIXERGUI_StripNames_Refresh_";
@@ -60,21 +60,9 @@ Mixer::Mixer(uint16_t stripCount, uint16_t stripChannels, bool hasSolo, bool has
         ToggleDeclaration solo = addToggle(4 * s + 2, translate("Solo Channel ") + number);
         if (!hasSolo)
             solo.hidden();
-        addNumber(4 * s + 3, translate("Volume Channel ") + number)
-            .range(0.0, stripSqrtTen)
-            .step(0.01)
-            .decimals(3)
-            .unit("dB")
-            .curve(DisplayCurve::Gain)
-            .defaultValue(1.0);
+        gainParameter(addNumber(4 * s + 3, translate("Volume Channel ") + number), 0.01).defaultValue(1.0);
     }
-    NumberDeclaration master = addNumber(4 * strips, "Master Volume")
-                                   .range(0.0, stripSqrtTen)
-                                   .step(0.01)
-                                   .decimals(3)
-                                   .unit("dB")
-                                   .curve(DisplayCurve::Gain)
-                                   .defaultValue(1.0);
+    NumberDeclaration master = gainParameter(addNumber(4 * strips, "Master Volume"), 0.01).defaultValue(1.0);
     if (!hasMaster)
         master.hidden();
     for (int32_t id = 0; id <= 4 * strips; ++id)

@@ -13,8 +13,7 @@ namespace zentor
 {
 
 AudioValueDisplay::AudioValueDisplay(int terminalForm)
-    : terminal(terminalForm == 1), clock(*this, ClockRegistration::List::PostBlock),
-      shown(std::numeric_limits<double>::max())
+    : ValueDisplayBase(terminalForm), shown(std::numeric_limits<double>::max())
 {
     setTypeId(terminal ? "com.zentor.AudioValueDisplay.Terminal" : "com.zentor.AudioValueDisplay");
     setTypeName("Audio Value Display");
@@ -30,31 +29,14 @@ AudioValueDisplay::AudioValueDisplay(int terminalForm)
 
 AudioValueDisplay::~AudioValueDisplay()
 {
-    clock.leave(*this);
+    leaveClock();
     idle.leave();
 }
 
 void AudioValueDisplay::initialize()
 {
-    if (terminal)
-        clock.join(*this);
+    ValueDisplayBase::initialize();
     idle.join(*this);
-}
-
-void AudioValueDisplay::preDSPInfoChanged()
-{
-    clock.beforeSettingsChange();
-}
-
-void AudioValueDisplay::postDSPInfoChanged()
-{
-    if (terminal)
-        clock.afterSettingsChange(*this);
-}
-
-void AudioValueDisplay::applyName(const std::string& name)
-{
-    assignName(name);
 }
 
 void AudioValueDisplay::process()
@@ -66,12 +48,8 @@ void AudioValueDisplay::process()
     show(getSampleIn(0));
 }
 
-void AudioValueDisplay::tick(uint64_t samplePosition, bool)
+void AudioValueDisplay::showGathered()
 {
-    if (!terminal || getProcessingMode() != ProcessingModeProcess ||
-        !isChannelConnected(ChannelDirectionInput, 0))
-        return;
-    gatherInputs(CycleStamp(samplePosition), true);
     if (getDSPInfo() && isActive())
         show(getSampleIn(0));
 }

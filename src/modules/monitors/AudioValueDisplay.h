@@ -10,12 +10,10 @@
 // GUI idle posts the rename, which the instance applies on a later idle
 // through applyName.
 
-#include "engine_records/ClockListener.h"
 #include "foundation/IdleListeners.h"
 #include "model/editors/IdleSubscription.h"
-#include "model/module/Trunel.h"
-#include "modules/common/ClockRegistration.h"
 #include "modules/monitors/HandOver.h"
+#include "modules/monitors/ValueDisplayBase.h"
 
 #include <cstdint>
 #include <string>
@@ -24,33 +22,21 @@
 namespace zentor
 {
 
-class AudioValueDisplay : public Trunel, public ClockListener, public GuiIdleListener
+class AudioValueDisplay : public ValueDisplayBase, public GuiIdleListener
 {
 public:
     // terminal: 1 the form without output; any other value the form with one.
     explicit AudioValueDisplay(int terminal);
     ~AudioValueDisplay() override;
 
-    void postDSPInfoChanged() override;
     void process() override;
-    // Only replaces the name text: no rename broadcast, no editor refresh.
-    void applyName(const std::string& name) override;
-    void start() override {}
-    void preDSPInfoChanged() override;
     void initialize() override;
-    void getOSCMethods(std::vector<std::string>& methods) override { methods.clear(); }
-
-    void tick(uint64_t samplePosition, bool beforeBlock) override;
     void onGuiIdle(double elapsedMs) override;
 
-    bool isTerminal() const { return terminal; }
-    const ClockRegistration& clockRegistration() const { return clock; }
-
 private:
+    void showGathered() override;
     void show(const float* in);
 
-    const bool terminal;
-    ClockRegistration clock;
     // Processing thread.
     double shown;
     HandOver<double> changed;

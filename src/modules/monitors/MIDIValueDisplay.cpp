@@ -9,8 +9,7 @@
 namespace zentor
 {
 
-MIDIValueDisplay::MIDIValueDisplay(int terminalForm)
-    : terminal(terminalForm == 1), clock(*this, ClockRegistration::List::PostBlock)
+MIDIValueDisplay::MIDIValueDisplay(int terminalForm) : ValueDisplayBase(terminalForm)
 {
     setTypeId(terminal ? "com.zentor.MIDI.ValueDisplay.Terminal" : "com.zentor.MIDI.ValueDisplay");
     setTypeName("MIDI Value Display");
@@ -30,29 +29,7 @@ MIDIValueDisplay::MIDIValueDisplay(int terminalForm)
 
 MIDIValueDisplay::~MIDIValueDisplay()
 {
-    clock.leave(*this);
-}
-
-void MIDIValueDisplay::initialize()
-{
-    if (terminal)
-        clock.join(*this);
-}
-
-void MIDIValueDisplay::preDSPInfoChanged()
-{
-    clock.beforeSettingsChange();
-}
-
-void MIDIValueDisplay::postDSPInfoChanged()
-{
-    if (terminal)
-        clock.afterSettingsChange(*this);
-}
-
-void MIDIValueDisplay::applyName(const std::string& name)
-{
-    assignName(name);
+    leaveClock();
 }
 
 void MIDIValueDisplay::process()
@@ -61,12 +38,8 @@ void MIDIValueDisplay::process()
         update();
 }
 
-void MIDIValueDisplay::tick(uint64_t samplePosition, bool)
+void MIDIValueDisplay::showGathered()
 {
-    if (!terminal || getProcessingMode() != ProcessingModeProcess ||
-        !isChannelConnected(ChannelDirectionInput, 0))
-        return;
-    gatherInputs(CycleStamp(samplePosition), true);
     if (isActive())
         update();
 }

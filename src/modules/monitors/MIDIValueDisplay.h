@@ -9,9 +9,7 @@
 // instance event (no allocation); the instance applies it on GUI idle
 // through applyName. parameterUpdate runs on the thread that set the switch.
 
-#include "engine_records/ClockListener.h"
-#include "model/module/Trunel.h"
-#include "modules/common/ClockRegistration.h"
+#include "modules/monitors/ValueDisplayBase.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,7 +19,7 @@
 namespace zentor
 {
 
-class MIDIValueDisplay : public Trunel, public ClockListener
+class MIDIValueDisplay : public ValueDisplayBase
 {
 public:
     enum Parameters
@@ -33,27 +31,14 @@ public:
     explicit MIDIValueDisplay(int terminal);
     ~MIDIValueDisplay() override;
 
-    void postDSPInfoChanged() override;
     void process() override;
-    // Only replaces the name text: no rename broadcast, no editor refresh.
-    void applyName(const std::string& name) override;
-    void start() override {}
-    void preDSPInfoChanged() override;
-    void initialize() override;
-    void getOSCMethods(std::vector<std::string>& methods) override { methods.clear(); }
-
-    void tick(uint64_t samplePosition, bool beforeBlock) override;
-
-    bool isTerminal() const { return terminal; }
-    const ClockRegistration& clockRegistration() const { return clock; }
 
 private:
+    void showGathered() override;
     // One block of the first MIDI input.
     void update();
     void describeEvent();
 
-    const bool terminal;
-    ClockRegistration clock;
     uint8_t status = 0;
     uint8_t data1 = 0;
     uint8_t data2 = 0;

@@ -227,36 +227,11 @@ void OSCCreator2::initialize()
     OSCCreator::initialize();
 }
 
-void OSCCreator2::readSlot(uint32_t slot, Settings& s)
-{
-    Slot& target = s.slots[slot - 1];
-    int type = 0;
-    std::string text;
-    if (Parameter* parameter = getParameter(int32_t(2 * slot - 1)))
-        parameter->getValue(type);
-    if (Parameter* parameter = getParameter(int32_t(2 * slot)))
-        parameter->getValue(text);
-    if (assignOSCSlot(target, type, text, {IndexedText, FloatFormat, IntegerFormat, NumberFormatUse::Print}))
-        LogLine('E') << getName() << ": print format of value " << uint64_t(slot) << " refused: \"" << text
-                     << "\"";
-}
-
 void OSCCreator2::parameterUpdate(int32_t id, Parameter* parameter)
 {
     OSCCreator::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated)
-    {
-        settings.change(
-            [&](Settings& s)
-            {
-                for (uint32_t slot = 1; slot <= count; ++slot)
-                    readSlot(slot, s);
-            });
-        return;
-    }
-    if (id < 1 || id > int32_t(2 * count))
-        return;
-    settings.change([&](Settings& s) { readSlot(uint32_t((id + 1) / 2), s); });
+    updateOSCSlots(*this, settings, id, 1, count,
+                   {IndexedText, FloatFormat, IntegerFormat, NumberFormatUse::Print});
 }
 
 bool OSCCreator2::formatTaken(uint32_t slot)

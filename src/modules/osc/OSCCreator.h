@@ -127,10 +127,6 @@ protected:
     size_t buildArguments(const Settings& s, uint32_t frame, OSCModuleArgument* out) override;
 
 private:
-    // Reads slot i (from 1) from its parameters into s; logs a refused format
-    // when the slot's type or text changed.
-    void readSlot(uint32_t slot, Settings& s);
-
     // Processing thread: the printed texts of types 3 and 4.
     char texts[kMaxSlots][kTextBytes] = {};
 };

@@ -331,36 +331,11 @@ void OSCExtractor2::initialize()
         });
 }
 
-void OSCExtractor2::readSlot(uint32_t slot, Settings& s)
-{
-    Slot& target = s.slots[slot - 1];
-    int type = 0;
-    std::string text;
-    if (Parameter* parameter = getParameter(int32_t(2 * slot)))
-        parameter->getValue(type);
-    if (Parameter* parameter = getParameter(int32_t(2 * slot + 1)))
-        parameter->getValue(text);
-    if (assignOSCSlot(target, type, text, {ListIndex, FloatFormat, IntegerFormat, NumberFormatUse::Scan}))
-        LogLine('E') << getName() << ": scan format of value " << uint64_t(slot) << " refused: \"" << text
-                     << "\"";
-}
-
 void OSCExtractor2::parameterUpdate(int32_t id, Parameter* parameter)
 {
     OSCExtractor::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated)
-    {
-        settings.change(
-            [&](Settings& s)
-            {
-                for (uint32_t slot = 1; slot <= count; ++slot)
-                    readSlot(slot, s);
-            });
-        return;
-    }
-    if (id < 2 || id > int32_t(2 * count + 1))
-        return;
-    settings.change([&](Settings& s) { readSlot(uint32_t(id / 2), s); });
+    updateOSCSlots(*this, settings, id, 2, count,
+                   {ListIndex, FloatFormat, IntegerFormat, NumberFormatUse::Scan});
 }
 
 bool OSCExtractor2::formatTaken(uint32_t slot)

@@ -134,11 +134,6 @@ public:
 
 protected:
     void buildFrame(const Settings& settings, const OSCArgumentList& arguments, float* frame) const override;
-
-private:
-    // Reads slot i (from 1) from its parameters into s; logs a refused format
-    // when the slot's type or text changed.
-    void readSlot(uint32_t slot, Settings& s);
 };
 
 } // namespace zentor

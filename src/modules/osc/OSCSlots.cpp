@@ -1,5 +1,6 @@
 #include "modules/osc/OSCSlots.h"
 
+#include "foundation/Log.h"
 #include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 
@@ -52,6 +53,21 @@ bool assignOSCSlot(OSCSlot& slot, int32_t type, const std::string& text, const O
 bool slotFormatTaken(const std::vector<OSCSlot>& slots, uint32_t slot)
 {
     return slot >= 1 && slot <= slots.size() && slots[slot - 1].formatTaken;
+}
+
+void readOSCSlot(const Trunel& module, int32_t firstTypeId, uint32_t slot, OSCSlot& target,
+                 const OSCSlotTypes& types)
+{
+    const int32_t typeId = firstTypeId + int32_t(2 * (slot - 1));
+    int type = 0;
+    std::string text;
+    if (Parameter* parameter = module.getParameter(typeId))
+        parameter->getValue(type);
+    if (Parameter* parameter = module.getParameter(typeId + 1))
+        parameter->getValue(text);
+    if (assignOSCSlot(target, type, text, types))
+        LogLine('E') << module.getName() << ": " << (types.use == NumberFormatUse::Print ? "print" : "scan")
+                     << " format of value " << uint64_t(slot) << " refused: \"" << text << "\"";
 }
 
 } // namespace zentor

@@ -4,6 +4,7 @@
 #include "foundation/AlignedMemory.h"
 #include "foundation/Random.h"
 #include "model/parameters/Parameter.h"
+#include "modules/common/NumberRows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,26 +16,16 @@ namespace zentor
 namespace
 {
 
-struct Range
-{
-    const char* name;
-    double defaultValue;
-    double min;
-    double max;
-    double step;
-    const char* unit;
-};
-
-constexpr Range kRanges[BufferGranulator::ParameterFreeze] = {
-    {"Min Static Length", 0.0, 0.0, 10.0, 0.01, "buffers"},
-    {"Max Static Length", 5.0, 0.0, 10.0, 0.01, "buffers"},
-    {"Zero Percent", 0.5, 0.0, 1.0, 0.01, ""},
-    {"Min Pitch", -2.0, -2.0, 2.0, 0.01, "x"},
-    {"Max Pitch", 0.0, -2.0, 2.0, 0.01, "x"},
-    {"Change Pitch", 0.005, 0.0, 0.01, 0.0001, ""},
-    {"Stretch 1", 1.0, 0.0, 2.0, 0.01, ""},
-    {"Stretch 2", 0.005, 0.0, 0.01, 0.0001, ""},
-    {"Fade", 100.0, 0.0, 100.0, 0.01, "buffers"},
+constexpr NumberRow kRanges[BufferGranulator::ParameterFreeze] = {
+    {"Min Static Length", 0.0, 0.0, 10.0, 0.01, 3, "buffers"},
+    {"Max Static Length", 5.0, 0.0, 10.0, 0.01, 3, "buffers"},
+    {"Zero Percent", 0.5, 0.0, 1.0, 0.01, 3, ""},
+    {"Min Pitch", -2.0, -2.0, 2.0, 0.01, 3, "x"},
+    {"Max Pitch", 0.0, -2.0, 2.0, 0.01, 3, "x"},
+    {"Change Pitch", 0.005, 0.0, 0.01, 0.0001, 3, ""},
+    {"Stretch 1", 1.0, 0.0, 2.0, 0.01, 3, ""},
+    {"Stretch 2", 0.005, 0.0, 0.01, 0.0001, 3, ""},
+    {"Fade", 100.0, 0.0, 100.0, 0.01, 3, "buffers"},
 };
 
 // Draws of a rate walk before the rate is kept as it is.
@@ -67,14 +58,8 @@ BufferGranulator::BufferGranulator()
     addAudioOutputs(2);
     for (int32_t id = 0; id < ParameterFreeze; ++id)
     {
-        const Range& range = kRanges[id];
-        addNumber(id, range.name)
-            .range(range.min, range.max)
-            .step(range.step)
-            .decimals(3)
-            .unit(range.unit)
-            .defaultValue(range.defaultValue);
-        values[id].store(range.defaultValue, std::memory_order_relaxed);
+        declareNumberRow(addNumber(id, kRanges[id].name), kRanges[id]);
+        values[id].store(kRanges[id].defaultValue, std::memory_order_relaxed);
     }
     addToggle(ParameterFreeze, "Freeze");
     values[ParameterFreeze].store(0.0, std::memory_order_relaxed);
@@ -89,7 +74,7 @@ double BufferGranulator::clampParameter(int32_t id, double value)
 {
     if (id == ParameterFreeze)
         return value >= 0.5 ? 1.0 : 0.0;
-    const Range& range = kRanges[id];
+    const NumberRow& range = kRanges[id];
     if (!(value == value))
         return range.defaultValue;
     return std::min(std::max(value, range.min), range.max);

@@ -6,6 +6,7 @@
 #include "media/ZxAudioFile.h"
 #include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
+#include "modules/common/GainParameter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,12 +47,7 @@ CheapoSampler::CheapoSampler()
         pending[k].store(nullptr, std::memory_order_relaxed);
     }
     mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName));
-    addNumber(ParameterMasterVolume, "Master Volume")
-        .range(0.0, std::pow(10.0, 0.5))
-        .step(0.01)
-        .decimals(3)
-        .unit("dB")
-        .curve(DisplayCurve::Gain)
+    gainParameter(addNumber(ParameterMasterVolume, "Master Volume"), 0.01)
         .defaultValue(1.0)
         .mirror(masterVolume);
     segments.reserve(midiSliceReserve);

@@ -268,6 +268,40 @@ void TableMap::loadMap(const std::string& path)
     readContents(std::string(buffer.get(), size_t(file.gcount())));
 }
 
+template <class Table, class ReadAndWrite>
+void TableMap::processTable(Table& table, int32_t clearIndexInput, float* value, float* count,
+                            ReadAndWrite&& readAndWrite)
+{
+    if (!lock.tryLock())
+        return;
+    const uint32_t frames = getDSPInfo()->blockSize;
+    const float* in[kMostTableInputs];
+    for (int32_t i = 0; i < clearIndexInput + 3; ++i)
+        in[i] = getSampleIn(i);
+    const float* clearIndex = in[clearIndexInput];
+    const float* clearTrigger = in[clearIndexInput + 1];
+    const float* clearAllTrigger = in[clearIndexInput + 2];
+    float elements = float(table.size());
+    for (uint32_t f = 0; f < frames; ++f)
+    {
+        const float read = readAndWrite(f, in, elements);
+        if (isTriggerExactlyOne(clearTrigger[f]))
+        {
+            table.erase(indexOf(clearIndex[f]));
+            elements = float(table.size());
+        }
+        if (isTriggerExactlyOne(clearAllTrigger[f]))
+        {
+            table.clear();
+            elements = 0.0f;
+        }
+        if (value)
+            value[f] = read;
+        count[f] = elements;
+    }
+    lock.unlock();
+}
+
 // --- SampleMap ---
 
 SampleMap::SampleMap() : TableMap("TSM", "SampleMap")
@@ -294,48 +328,28 @@ void SampleMap::nameChannels()
 
 void SampleMap::process()
 {
-    if (!lock.tryLock())
-        return;
-    const uint32_t frames = getDSPInfo()->blockSize;
-    const float* in[8];
-    for (int32_t i = 0; i < 8; ++i)
-        in[i] = getSampleIn(i);
-    float* value = getSampleOut(0);
-    float* count = getSampleOut(1);
-    float elements = float(table.size());
-    for (uint32_t f = 0; f < frames; ++f)
-    {
-        double out = 0.0;
-        if (isTriggerExactlyOne(in[InputReadTrigger][f]))
-        {
-            const auto found = table.find(indexOf(in[InputReadIndex][f]));
-            if (found != table.end())
-                out = found->second;
-        }
-        if (isTriggerExactlyOne(in[InputWriteTrigger][f]))
-        {
-            const int32_t index = indexOf(in[InputWriteIndex][f]);
-            const auto found = table.find(index);
-            if (found != table.end())
-                found->second = double(in[InputWriteValue][f]);
-            else if (pool.hasRoom())
-                table.emplace(index, double(in[InputWriteValue][f]));
-            elements = float(table.size());
-        }
-        if (isTriggerExactlyOne(in[InputClearTrigger][f]))
-        {
-            table.erase(indexOf(in[InputClearIndex][f]));
-            elements = float(table.size());
-        }
-        if (isTriggerExactlyOne(in[InputClearAllTrigger][f]))
-        {
-            table.clear();
-            elements = 0.0f;
-        }
-        value[f] = float(out);
-        count[f] = elements;
-    }
-    lock.unlock();
+    processTable(table, InputClearIndex, getSampleOut(0), getSampleOut(1),
+                 [this](uint32_t f, const float* const* in, float& elements)
+                 {
+                     double out = 0.0;
+                     if (isTriggerExactlyOne(in[InputReadTrigger][f]))
+                     {
+                         const auto found = table.find(indexOf(in[InputReadIndex][f]));
+                         if (found != table.end())
+                             out = found->second;
+                     }
+                     if (isTriggerExactlyOne(in[InputWriteTrigger][f]))
+                     {
+                         const int32_t index = indexOf(in[InputWriteIndex][f]);
+                         const auto found = table.find(index);
+                         if (found != table.end())
+                             found->second = double(in[InputWriteValue][f]);
+                         else if (pool.hasRoom())
+                             table.emplace(index, double(in[InputWriteValue][f]));
+                         elements = float(table.size());
+                     }
+                     return float(out);
+                 });
 }
 
 std::map<int32_t, double> SampleMap::getTable()
@@ -390,50 +404,32 @@ void MIDIMap::nameChannels()
 
 void MIDIMap::process()
 {
-    if (!lock.tryLock())
-        return;
-    const uint32_t frames = getDSPInfo()->blockSize;
-    const float* in[7];
-    for (int32_t i = 0; i < 7; ++i)
-        in[i] = getSampleIn(i);
     const MIDIEventBuffer& incoming = getMIDIIn(0);
     MIDIEventBuffer& out = getMIDIOut(0);
-    float* count = getSampleOut(0);
-    float elements = float(table.size());
-    for (uint32_t f = 0; f < frames; ++f)
-    {
-        if (isTriggerExactlyOne(in[InputReadTrigger][f]))
-        {
-            const auto range = table.equal_range(indexOf(in[InputReadIndex][f]));
-            for (auto it = range.first; it != range.second; ++it)
-            {
-                MIDIEvent event = it->second;
-                event.frame = int32_t(f);
-                out.push_back(event);
-            }
-        }
-        if (isTriggerExactlyOne(in[InputWriteTrigger][f]))
-        {
-            const int32_t index = indexOf(in[InputWriteIndex][f]);
-            // Arrival order within the frame: the input's order.
-            for (const MIDIEvent& event : incoming)
-                if (event.frame == int32_t(f) && pool.hasRoom())
-                    table.emplace(index, event);
-            elements = float(table.size());
-        }
-        if (isTriggerExactlyOne(in[InputClearTrigger][f]))
-        {
-            table.erase(indexOf(in[InputClearIndex][f]));
-            elements = float(table.size());
-        }
-        if (isTriggerExactlyOne(in[InputClearAllTrigger][f]))
-        {
-            table.clear();
-            elements = 0.0f;
-        }
-        count[f] = elements;
-    }
-    lock.unlock();
+    processTable(table, InputClearIndex, nullptr, getSampleOut(0),
+                 [&](uint32_t f, const float* const* in, float& elements)
+                 {
+                     if (isTriggerExactlyOne(in[InputReadTrigger][f]))
+                     {
+                         const auto range = table.equal_range(indexOf(in[InputReadIndex][f]));
+                         for (auto it = range.first; it != range.second; ++it)
+                         {
+                             MIDIEvent event = it->second;
+                             event.frame = int32_t(f);
+                             out.push_back(event);
+                         }
+                     }
+                     if (isTriggerExactlyOne(in[InputWriteTrigger][f]))
+                     {
+                         const int32_t index = indexOf(in[InputWriteIndex][f]);
+                         // Arrival order within the frame: the input's order.
+                         for (const MIDIEvent& event : incoming)
+                             if (event.frame == int32_t(f) && pool.hasRoom())
+                                 table.emplace(index, event);
+                         elements = float(table.size());
+                     }
+                     return 0.0f;
+                 });
 }
 
 std::multimap<int32_t, MIDIEvent> MIDIMap::getTable()

@@ -80,6 +80,15 @@ protected:
     // Parses the text's pieces and replaces the table (taking the lock).
     virtual void replaceTable(const std::vector<std::string>& pieces) = 0;
     void takeLockWaiting();
+    // Processing thread: one block under the tried lock (nothing when it is
+    // held). Per frame, readAndWrite(frame, inputs, elements) reads and writes
+    // the table and returns the frame's value, then the three clear inputs
+    // from clearIndexInput on (index, trigger, all) apply; the value goes to
+    // `value` (when given) and the table's size to `count`.
+    template <class Table, class ReadAndWrite>
+    void processTable(Table& table, int32_t clearIndexInput, float* value, float* count,
+                      ReadAndWrite&& readAndWrite);
+    static constexpr int32_t kMostTableInputs = 8;
 
     // A copy of the table, taken under the lock.
     template <class Copy, class Table> Copy copyTable(const Table& table)

@@ -720,16 +720,7 @@ void ArpeggiatorEngine::advanceSteps(uint32_t frames, uint32_t startFrame)
         {
             if (frames > chordWindow)
             {
-                if (held == 0)
-                {
-                    singleNote = false;
-                    chordWindow = sampleRate / 32.0;
-                }
-                else
-                {
-                    waiting = false;
-                    passRunning = true;
-                }
+                closeChordWindow();
             }
             else
                 chordWindow -= frames;
@@ -748,6 +739,20 @@ void ArpeggiatorEngine::advanceSteps(uint32_t frames, uint32_t startFrame)
         framePosition -= blockFrames;
 }
 
+void ArpeggiatorEngine::closeChordWindow()
+{
+    if (held == 0)
+    {
+        singleNote = false;
+        chordWindow = sampleRate / 32.0;
+    }
+    else
+    {
+        waiting = false;
+        passRunning = true;
+    }
+}
+
 void ArpeggiatorEngine::triggerStep(uint32_t frame)
 {
     if (disabled)
@@ -755,16 +760,7 @@ void ArpeggiatorEngine::triggerStep(uint32_t frame)
     framePosition = frame;
     if (waiting)
     {
-        if (held == 0)
-        {
-            singleNote = false;
-            chordWindow = sampleRate / 32.0;
-        }
-        else
-        {
-            waiting = false;
-            passRunning = true;
-        }
+        closeChordWindow();
         countdown = 0.0;
     }
     if (passRunning)

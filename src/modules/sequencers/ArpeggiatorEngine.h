@@ -214,6 +214,9 @@ private:
     void stepOneShot();
     bool loneSustain() const { return !oneNoteRepeat && held == 1 && stepState == 2; }
     void runSteps(uint32_t frames, bool looped);
+    // The chord window has closed: with no note held a new window waits for
+    // one, else the pass starts.
+    void closeChordWindow();
 
     struct Storage
     {

@@ -5,6 +5,7 @@
 #include "foundation/TimePosition.h"
 #include "foundation/TriggerSample.h"
 #include "model/parameters/Parameter.h"
+#include "modules/sequencers/SequencerShared.h"
 
 #include <cmath>
 
@@ -84,17 +85,7 @@ void TrunelArpeggiator::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     uint32_t bits = 0;
     for (int32_t slot : kOrder)
-    {
-        if (id != slot && id != BuiltinParameter::ChannelsCreated)
-            continue;
-        Parameter* own = getParameter(slot);
-        if (!own)
-            continue;
-        double value = 0.0;
-        own->getValue(value);
-        values[slot].store(value, std::memory_order_relaxed);
-        bits |= 1u << slot;
-    }
+        bits |= storeSlotValue(*this, id, slot, values);
     if (bits)
         changed.fetch_or(bits, std::memory_order_release);
 }
@@ -201,12 +192,8 @@ inline void TrunelArpeggiator::followSource()
 void TrunelArpeggiator::append(const MIDIEvent& event)
 {
     MIDIEventBuffer& out = getMIDIOut(0);
-    if (out.size() >= kOutputRoom)
-    {
-        ++droppedOutput;
-        return;
-    }
-    out.push_back(event);
+    if (roomForOne(out, kOutputRoom, droppedOutput))
+        out.push_back(event);
 }
 
 void TrunelArpeggiator::Output::take(int32_t status, int32_t note, float velocity, int32_t frame,

@@ -4,6 +4,7 @@
 #include "foundation/MIDIEvent.h"
 #include "foundation/TimePosition.h"
 #include "model/parameters/Parameter.h"
+#include "modules/sequencers/SequencerShared.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,17 +48,7 @@ void TrunelMIDIEcho::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     uint32_t bits = 0;
     for (int32_t slot = ParameterDuration; slot <= ParameterMonoMode; ++slot)
-    {
-        if (id != slot && id != BuiltinParameter::ChannelsCreated)
-            continue;
-        Parameter* own = getParameter(slot);
-        if (!own)
-            continue;
-        double value = 0.0;
-        own->getValue(value);
-        values[slot].store(value, std::memory_order_relaxed);
-        bits |= 1u << slot;
-    }
+        bits |= storeSlotValue(*this, id, slot, values);
     if (bits)
         changed.fetch_or(bits, std::memory_order_release);
 }
@@ -103,12 +94,8 @@ void TrunelMIDIEcho::applyChanges()
 void TrunelMIDIEcho::append(const MIDIEvent& event)
 {
     MIDIEventBuffer& out = getMIDIOut(0);
-    if (out.size() >= kOutputRoom)
-    {
-        ++droppedOutput;
-        return;
-    }
-    out.push_back(event);
+    if (roomForOne(out, kOutputRoom, droppedOutput))
+        out.push_back(event);
 }
 
 void TrunelMIDIEcho::drain(int32_t limitFrame)
@@ -119,11 +106,8 @@ void TrunelMIDIEcho::drain(int32_t limitFrame)
     echo.takeOutput(
         [&](const EchoEvent& queued)
         {
-            if (out.size() >= kOutputRoom)
-            {
-                ++droppedOutput;
+            if (!roomForOne(out, kOutputRoom, droppedOutput))
                 return;
-            }
             // Written in place, field by field.
             MIDIEvent& event = out.emplace_back();
             event.status = uint8_t(queued.status | queued.channel);

@@ -27,41 +27,21 @@ template <typename T> T foldPhase(T d)
 
 } // namespace
 
-FFT::FFT() : SpectralFraming(ChannelDirectionInput)
-{
-    setTypeName("FFT");
-    setName("FFT");
-    addAudioInputs(1);
-    setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
-    setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
-    declareWindowAndReset();
-}
+FFT::FFT() : SpectralFraming("FFT", ChannelDirectionInput) {}
 
 FFT::~FFT()
 {
-    leaveClock();
-    freeBuffers();
+    closeDown();
 }
 
-bool FFT::allocateBuffers()
+bool FFT::allocateArrays(size_t n, size_t bins)
 {
-    freeBuffers();
-    const DSPInfo* dsp = getDSPInfo();
-    if (!dsp)
-        return false;
-    takeTransform(dsp);
-    const size_t n = dsp->fftSize;
-    const bool made = input.allocate(n) && windowed.allocate(n) && spectrum.allocate(n) &&
-                      previousPhase.allocate(dsp->bins) && previousPhaseFloat.allocate(dsp->bins);
-    if (!made)
-        freeBuffers();
-    clearState();
-    return made;
+    return input.allocate(n) && windowed.allocate(n) && spectrum.allocate(n) &&
+           previousPhase.allocate(bins) && previousPhaseFloat.allocate(bins);
 }
 
-void FFT::freeBuffers()
+void FFT::freeArrays()
 {
-    freeTransform();
     input.reset();
     windowed.reset();
     spectrum.reset();

@@ -7,6 +7,7 @@
 #include "media/PVOCFile.h"
 #include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
+#include "modules/spectral/SpectralSupport.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,24 +29,12 @@ SpectralFileLooper::SpectralFileLooper() : clock(*this, ClockRegistration::List:
     setName("File Looper");
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
-    MediaPool& pool = Singleton<MediaPool>::instance();
-    std::vector<std::string> choices{translate(kNoFile)};
-    std::vector<std::string> paths;
-    pool.getPaths(MediaPool::kPVOC, paths);
-    for (const std::string& path : paths)
-        choices.push_back(pool.getName(path));
-    fileChoice = &addText(ParameterPVOCFile, "PVOC File")
-                      .defaultValue(translate(kNoFile))
-                      .control(GuiType::Choice)
-                      .parameter();
-    fileChoice->setAttribute(ParameterAttributes::isFilename, "1");
-    fileChoice->setAttribute(ParameterAttributes::isMediaPoolPVOC, "1");
-    fileChoice->addChoices(choices);
+    fileChoice = &declarePVOCFileChoice(addText(ParameterPVOCFile, "PVOC File"), kNoFile);
     Parameter& shortcut =
         mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName)).hidden().parameter();
     shortcut.setVisible(true);
     shortcut.setSaved(false);
-    pool.addUser(this, MediaPool::kPVOC);
+    Singleton<MediaPool>::instance().addUser(this, MediaPool::kPVOC);
 }
 
 SpectralFileLooper::~SpectralFileLooper()

@@ -6,9 +6,40 @@
 namespace zentor
 {
 
-SpectralFraming::SpectralFraming(int32_t audioDirection)
+SpectralFraming::SpectralFraming(const char* name, int32_t audioDirection)
     : clock(*this, ClockRegistration::List::PreBlock), audioDirection(audioDirection)
 {
+    setTypeName(name);
+    setName(name);
+    const int32_t spectralDirection =
+        audioDirection == ChannelDirectionInput ? ChannelDirectionOutput : ChannelDirectionInput;
+    if (audioDirection == ChannelDirectionInput)
+        addAudioInputs(1);
+    setChannelCount(spectralDirection, ChannelKindFrequency, 1);
+    setChannelCount(spectralDirection, ChannelKindMagnitude, 1);
+    if (audioDirection == ChannelDirectionOutput)
+        addAudioOutputs(1);
+    declareWindowAndReset();
+}
+
+bool SpectralFraming::allocateBuffers()
+{
+    freeBuffers();
+    const DSPInfo* dsp = getDSPInfo();
+    if (!dsp)
+        return false;
+    takeTransform(dsp);
+    const bool made = allocateArrays(dsp->fftSize, dsp->bins);
+    if (!made)
+        freeBuffers();
+    clearState();
+    return made;
+}
+
+void SpectralFraming::freeBuffers()
+{
+    freeTransform();
+    freeArrays();
 }
 
 void SpectralFraming::declareWindowAndReset()

@@ -15,6 +15,7 @@
 #include "modules/spectral/SpectralSupport.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace zentor
@@ -41,14 +42,25 @@ public:
 
 protected:
     // audioDirection: the side of the audio channel (input for the FFT);
-    // the frequency and magnitude channels are on the other side.
-    explicit SpectralFraming(int32_t audioDirection);
-    // Leaves the clock; the derived destructor frees its buffers after it.
-    void leaveClock() { clock.leave(*this); }
-    void declareWindowAndReset();
+    // the frequency and magnitude channels are on the other side. Declares
+    // the channels, the window and the reset.
+    SpectralFraming(const char* name, int32_t audioDirection);
+    // The derived destructor's first step: leaves the clock, then frees the
+    // buffers, which no tick touches any more.
+    void closeDown()
+    {
+        clock.leave(*this);
+        freeBuffers();
+    }
 
-    virtual bool allocateBuffers() = 0;
-    virtual void freeBuffers() = 0;
+    // The transform and the arrays for the settings, the state cleared;
+    // false, with nothing kept, without settings or when an array cannot be
+    // made.
+    bool allocateBuffers();
+    void freeBuffers();
+    // The arrays for frames of n samples and their bins.
+    virtual bool allocateArrays(size_t n, size_t bins) = 0;
+    virtual void freeArrays() = 0;
     virtual void clearState() = 0;
 
     // Takes the instance's transform for the settings and a scratch buffer
@@ -71,6 +83,8 @@ protected:
     uint64_t lastCycleStamp = 0;
 
 private:
+    void declareWindowAndReset();
+
     const int32_t audioDirection;
 };
 

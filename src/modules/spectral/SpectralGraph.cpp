@@ -7,6 +7,7 @@
 #include "media/PVOCFile.h"
 #include "model/parameters/Parameter.h"
 #include "modules/MediaPoolShortcut.h"
+#include "modules/spectral/SpectralSupport.h"
 
 #include <algorithm>
 #include <vector>
@@ -23,20 +24,8 @@ SpectralGraph::SpectralGraph() : SpectralUsingGraph(1)
     setChannelCount(ChannelDirectionOutput, ChannelKindMagnitude, 1);
     setChannelCount(ChannelDirectionOutput, ChannelKindFrequency, 1);
     createBinParameters(1.0);
-    MediaPool& pool = Singleton<MediaPool>::instance();
-    pool.addUser(this, MediaPool::kPVOC);
-    std::vector<std::string> choices{translate(kNoFile)};
-    std::vector<std::string> paths;
-    pool.getPaths(MediaPool::kPVOC, paths);
-    for (const std::string& path : paths)
-        choices.push_back(pool.getName(path));
-    fileChoice = &addText(ParameterPVOCFile, "PVOC File")
-                      .defaultValue(translate(kNoFile))
-                      .control(GuiType::Choice)
-                      .parameter();
-    fileChoice->setAttribute(ParameterAttributes::isMediaPoolPVOC, "1");
-    fileChoice->setAttribute(ParameterAttributes::isFilename, "1");
-    fileChoice->addChoices(choices);
+    Singleton<MediaPool>::instance().addUser(this, MediaPool::kPVOC);
+    fileChoice = &declarePVOCFileChoice(addText(ParameterPVOCFile, "PVOC File"), kNoFile);
     mediaPoolShortcut(addNumber(ParameterMediaPoolShortcut, kMediaPoolShortcutName))
         .hidden()
         .parameter()

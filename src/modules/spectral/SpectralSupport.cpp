@@ -2,14 +2,37 @@
 
 #include "engine_records/TrunelContext.h"
 #include "foundation/AlignedMemory.h"
+#include "foundation/Constants.h"
+#include "foundation/Singleton.h"
+#include "foundation/Translation.h"
+#include "media/MediaPool.h"
+#include "model/module/Trunel.h"
 #include "model/module/TrunelStorage.h"
+#include "model/parameters/Parameter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace zentor
 {
+
+Parameter& declarePVOCFileChoice(TextDeclaration declaration, const char* none)
+{
+    MediaPool& pool = Singleton<MediaPool>::instance();
+    std::vector<std::string> choices{translate(none)};
+    std::vector<std::string> paths;
+    pool.getPaths(MediaPool::kPVOC, paths);
+    for (const std::string& path : paths)
+        choices.push_back(pool.getName(path));
+    Parameter& choice = declaration.defaultValue(translate(none)).control(GuiType::Choice).parameter();
+    choice.setAttribute(ParameterAttributes::isFilename, "1");
+    choice.setAttribute(ParameterAttributes::isMediaPoolPVOC, "1");
+    choice.addChoices(choices);
+    return choice;
+}
 
 namespace
 {

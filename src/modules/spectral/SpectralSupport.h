@@ -1,5 +1,6 @@
 #pragma once
-// What the spectral modules share: the transform a module uses, zeroed
+// What the spectral modules share: the choice of a pool PVOC file, the
+// transform a module uses, zeroed
 // 16-byte aligned arrays owned by a module, the frame loops over a block's
 // spectral frames and the float-to-integer conversions that every value
 // survives (NaN and values beyond the range included).
@@ -15,7 +16,14 @@ class FFTReal;
 namespace zentor
 {
 
+class Parameter;
+class TextDeclaration;
 class TrunelContext;
+
+// Declares a text parameter as the choice of a PVOC file of the media pool:
+// `none` (translated, also the default), then the pool's PVOC files. GUI
+// thread.
+Parameter& declarePVOCFileChoice(TextDeclaration declaration, const char* none);
 
 // The settings' own transform when they have one (a group run at its own
 // rate), else the instance's shared one; null when neither exists.

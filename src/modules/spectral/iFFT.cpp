@@ -24,42 +24,22 @@ template <typename T> T wrapPhase(T phase)
 
 } // namespace
 
-iFFT::iFFT() : SpectralFraming(ChannelDirectionOutput)
-{
-    setTypeName("iFFT");
-    setName("iFFT");
-    setChannelCount(ChannelDirectionInput, ChannelKindFrequency, 1);
-    setChannelCount(ChannelDirectionInput, ChannelKindMagnitude, 1);
-    addAudioOutputs(1);
-    declareWindowAndReset();
-}
+iFFT::iFFT() : SpectralFraming("iFFT", ChannelDirectionOutput) {}
 
 iFFT::~iFFT()
 {
-    leaveClock();
-    freeBuffers();
+    closeDown();
 }
 
-bool iFFT::allocateBuffers()
+bool iFFT::allocateArrays(size_t n, size_t bins)
 {
-    freeBuffers();
-    const DSPInfo* dsp = getDSPInfo();
-    if (!dsp)
-        return false;
-    takeTransform(dsp);
-    const size_t n = dsp->fftSize;
-    const bool made = magnitude.allocate(n) && frequency.allocate(n) && phase.allocate(dsp->bins) &&
-                      phaseFloat.allocate(dsp->bins) && spectrum.allocate(n) && timeFrame.allocate(n) &&
-                      accumulator.allocate(2 * n) && ring.allocate(n);
-    if (!made)
-        freeBuffers();
-    clearState();
-    return made;
+    return magnitude.allocate(n) && frequency.allocate(n) && phase.allocate(bins) &&
+           phaseFloat.allocate(bins) && spectrum.allocate(n) && timeFrame.allocate(n) &&
+           accumulator.allocate(2 * n) && ring.allocate(n);
 }
 
-void iFFT::freeBuffers()
+void iFFT::freeArrays()
 {
-    freeTransform();
     for (AlignedArray<float>* array :
          {&magnitude, &frequency, &phaseFloat, &spectrum, &timeFrame, &accumulator, &ring})
         array->reset();

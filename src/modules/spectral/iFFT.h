@@ -39,8 +39,8 @@ public:
     void tick(uint64_t samplePosition, bool beforeBlock) override;
 
 private:
-    bool allocateBuffers() override;
-    void freeBuffers() override;
+    bool allocateArrays(size_t n, size_t bins) override;
+    void freeArrays() override;
     void clearState() override;
     void synthesiseFrame(int32_t frame, bool vector);
 

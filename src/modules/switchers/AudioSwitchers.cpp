@@ -50,10 +50,6 @@ void AudioSwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
-        int value = 0;
-        if (Parameter* active = getParameter(0))
-            active->getValue(value);
-        const int32_t k = bounded(value);
         if (id == BuiltinParameter::ChannelsCreated)
         {
             bool on = false;
@@ -61,8 +57,7 @@ void AudioSwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
                 fades->getValue(on);
             useFadeWindows.store(on, std::memory_order_relaxed);
         }
-        requestedSelection.store(k, std::memory_order_release);
-        publishSelection(k);
+        requestSelection(activeOutput());
     }
     else if (id == fadesId)
     {
@@ -73,15 +68,7 @@ void AudioSwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
         fadesRequestedOff.store(true, std::memory_order_release);
     }
     else if (id >= 1 && id <= outputs)
-    {
-        int value = 1;
-        if (parameter)
-            parameter->getValue(value);
-        if (value != 0)
-            return;
-        requestedSelection.store(id - 1, std::memory_order_release);
-        publishSelection(id - 1);
-    }
+        takeModeButton(id, parameter);
 }
 
 void AudioSwitcherBase::cancelFades()

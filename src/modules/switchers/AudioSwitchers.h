@@ -54,8 +54,6 @@ private:
     void fadeOutput(int32_t output, uint32_t frames);
 
     const int32_t fadesId;
-    // Handed from parameterUpdate to process.
-    std::atomic<int32_t> requestedSelection{-1};
     std::atomic<bool> fadesRequestedOff{false};
     std::atomic<bool> useFadeWindows{false};
     // Processing thread.

@@ -81,18 +81,13 @@ void SelectorRoutes::findChanges(const float* selection, uint32_t frames, uint32
     }
 }
 
-MIDIInputSelector::MIDIInputSelector(unsigned selectorCount)
+MIDISelectorBase::MIDISelectorBase(unsigned selectorCount)
     : count(selectorCount > 0 ? selectorCount : 1), routes(count)
 {
-    setTypeName("MIDI Input Selector");
-    setName("MIDI Input Selector");
-    addAudioInputs(1);
-    addMIDIInputs(int32_t(count));
-    addMIDIOutputs(1);
     slices.reserve(kSliceRoom);
 }
 
-void MIDIInputSelector::initialize()
+void MIDISelectorBase::initialize()
 {
     Trunel::initialize();
     keepInputRoomOnOutputs(*this);
@@ -100,12 +95,45 @@ void MIDIInputSelector::initialize()
         routes.prepare(dsp->blockSize);
 }
 
-void MIDIInputSelector::postDSPInfoChanged()
+void MIDISelectorBase::postDSPInfoChanged()
 {
     Trunel::postDSPInfoChanged();
     keepInputRoomOnOutputs(*this);
     if (const DSPInfo* dsp = getDSPInfo())
         routes.prepare(dsp->blockSize);
+}
+
+template <typename Release, typename Pass>
+void MIDISelectorBase::routeEvents(const MIDIEventBuffer& in, const float* selection, uint32_t frames,
+                                   const Release& release, const Pass& pass)
+{
+    const std::vector<RouteChange>& changes = routes.changes();
+    size_t next = 0;
+    if (!in.empty())
+    {
+        in.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
+        for (const MIDISlice& slice : slices)
+        {
+            if (!slice.hasEvent)
+                continue;
+            const uint32_t frame =
+                uint32_t(slice.event.frame) < frames ? uint32_t(slice.event.frame) : frames - 1;
+            next = releaseChangesUpTo(changes, next, frame, release);
+            const Selection s = readSelection(double(selectionAt(selection, slice.event, frames)));
+            if (selects(s.index, count))
+                pass(slice.event, s.index);
+        }
+    }
+    releaseChangesUpTo(changes, next, frames, release);
+}
+
+MIDIInputSelector::MIDIInputSelector(unsigned selectorCount) : MIDISelectorBase(selectorCount)
+{
+    setTypeName("MIDI Input Selector");
+    setName("MIDI Input Selector");
+    addAudioInputs(1);
+    addMIDIInputs(int32_t(count));
+    addMIDIOutputs(1);
 }
 
 void MIDIInputSelector::nameChannels()
@@ -122,7 +150,6 @@ void MIDIInputSelector::process()
     const float* selection = getSampleIn(0);
     MIDIEventBuffer& out = getMIDIOut(0);
     routes.findChanges(selection, frames, count);
-    const std::vector<RouteChange>& changes = routes.changes();
     bool released = false;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -135,27 +162,14 @@ void MIDIInputSelector::process()
             notes.releaseAll(out, int(change.frame));
             released = true;
         };
-        size_t next = 0;
-        const MIDIEventBuffer& in = getMIDIIn(int32_t(i));
-        if (!in.empty())
-        {
-            in.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
-            for (const MIDISlice& slice : slices)
-            {
-                if (!slice.hasEvent)
-                    continue;
-                const uint32_t frame =
-                    uint32_t(slice.event.frame) < frames ? uint32_t(slice.event.frame) : frames - 1;
-                next = releaseChangesUpTo(changes, next, frame, release);
-                const Selection s = readSelection(double(selectionAt(selection, slice.event, frames)));
-                if (selects(s.index, count) && uint32_t(s.index) == i + 1)
-                {
-                    out.push_back(slice.event);
-                    notes.trackEvent(slice.event);
-                }
-            }
-        }
-        releaseChangesUpTo(changes, next, frames, release);
+        routeEvents(getMIDIIn(int32_t(i)), selection, frames, release,
+                    [&](const MIDIEvent& event, int32_t selected)
+                    {
+                        if (selected != route)
+                            return;
+                        out.push_back(event);
+                        notes.trackEvent(event);
+                    });
     }
     // The releases of a route left go where their frames put them among the
     // next route's events (an insertion sort: stable, and no allocation).
@@ -170,31 +184,13 @@ void MIDIInputSelector::process()
         }
 }
 
-MIDIOutputSelector::MIDIOutputSelector(unsigned selectorCount)
-    : count(selectorCount > 0 ? selectorCount : 1), routes(count)
+MIDIOutputSelector::MIDIOutputSelector(unsigned selectorCount) : MIDISelectorBase(selectorCount)
 {
     setTypeName("MIDI Output Selector");
     setName("MIDIOutput Selector");
     addAudioInputs(1);
     addMIDIInputs(1);
     addMIDIOutputs(int32_t(count));
-    slices.reserve(kSliceRoom);
-}
-
-void MIDIOutputSelector::initialize()
-{
-    Trunel::initialize();
-    keepInputRoomOnOutputs(*this);
-    if (const DSPInfo* dsp = getDSPInfo())
-        routes.prepare(dsp->blockSize);
-}
-
-void MIDIOutputSelector::postDSPInfoChanged()
-{
-    Trunel::postDSPInfoChanged();
-    keepInputRoomOnOutputs(*this);
-    if (const DSPInfo* dsp = getDSPInfo())
-        routes.prepare(dsp->blockSize);
 }
 
 void MIDIOutputSelector::nameChannels()
@@ -207,30 +203,15 @@ void MIDIOutputSelector::process()
     const uint32_t frames = getDSPInfo()->blockSize;
     const float* selection = getSampleIn(0);
     routes.findChanges(selection, frames, count);
-    const std::vector<RouteChange>& changes = routes.changes();
-    const auto release = [&](const RouteChange& change)
-    { routes.notesOf(change.from).releaseAll(getMIDIOut(change.from - 1), int(change.frame)); };
-    size_t next = 0;
-    const MIDIEventBuffer& in = getMIDIIn(0);
-    if (!in.empty())
-    {
-        in.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
-        for (const MIDISlice& slice : slices)
+    routeEvents(
+        getMIDIIn(0), selection, frames,
+        [&](const RouteChange& change)
+        { routes.notesOf(change.from).releaseAll(getMIDIOut(change.from - 1), int(change.frame)); },
+        [&](const MIDIEvent& event, int32_t selected)
         {
-            if (!slice.hasEvent)
-                continue;
-            const uint32_t frame =
-                uint32_t(slice.event.frame) < frames ? uint32_t(slice.event.frame) : frames - 1;
-            next = releaseChangesUpTo(changes, next, frame, release);
-            const Selection s = readSelection(double(selectionAt(selection, slice.event, frames)));
-            if (selects(s.index, count))
-            {
-                getMIDIOut(s.index - 1).push_back(slice.event);
-                routes.notesOf(s.index).trackEvent(slice.event);
-            }
-        }
-    }
-    releaseChangesUpTo(changes, next, frames, release);
+            getMIDIOut(selected - 1).push_back(event);
+            routes.notesOf(selected).trackEvent(event);
+        });
 }
 
 } // namespace zentor

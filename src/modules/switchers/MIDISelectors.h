@@ -57,38 +57,45 @@ private:
     int32_t current = 0;
 };
 
-class MIDIInputSelector final : public Trunel
+// What both selectors share: the routes, the slice list and room on each
+// output for a whole input list.
+class MIDISelectorBase : public Trunel
 {
 public:
-    explicit MIDIInputSelector(unsigned count = 8);
-    void nameChannels() override;
-    // Processing thread.
-    // Room on each output for a whole input list.
     void initialize() override;
     void postDSPInfoChanged() override;
-    void process() override;
 
-private:
+protected:
+    explicit MIDISelectorBase(unsigned count);
+    // Processing thread: the port's events in order against the selection of
+    // this block (routes.findChanges first). Before each event the releases
+    // of the changes up to its frame, then pass(event, route) when the
+    // selection at its frame picks a route; at the end the remaining releases.
+    template <typename Release, typename Pass>
+    void routeEvents(const MIDIEventBuffer& in, const float* selection, uint32_t frames,
+                     const Release& release, const Pass& pass);
+
     const uint32_t count;
     MIDISliceList slices;
     SelectorRoutes routes;
 };
 
-class MIDIOutputSelector final : public Trunel
+class MIDIInputSelector final : public MIDISelectorBase
+{
+public:
+    explicit MIDIInputSelector(unsigned count = 8);
+    void nameChannels() override;
+    // Processing thread.
+    void process() override;
+};
+
+class MIDIOutputSelector final : public MIDISelectorBase
 {
 public:
     explicit MIDIOutputSelector(unsigned count = 8);
     void nameChannels() override;
     // Processing thread.
-    // Room on each output for a whole input list.
-    void initialize() override;
-    void postDSPInfoChanged() override;
     void process() override;
-
-private:
-    const uint32_t count;
-    MIDISliceList slices;
-    SelectorRoutes routes;
 };
 
 } // namespace zentor

@@ -66,27 +66,14 @@ void MIDISwitcherBase::parameterUpdate(int32_t id, Parameter* parameter)
     }
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
     {
-        int value = 0;
-        if (Parameter* active = getParameter(0))
-            active->getValue(value);
-        const int32_t k = bounded(value);
-        requestedSelection.store(k, std::memory_order_release);
-        publishSelection(k);
+        requestSelection(activeOutput());
         closeNotes.store(getParameterSwitch(closeNotesParameterId()), std::memory_order_release);
         if (sized)
             keepTrack.store(getParameterSwitch(keepTrackParameterId()), std::memory_order_release);
         closeSustain.store(getParameterSwitch(closeSustainParameterId()), std::memory_order_release);
     }
     else if (id >= 1 && id <= outputs)
-    {
-        int value = 1;
-        if (parameter)
-            parameter->getValue(value);
-        if (value != 0)
-            return;
-        requestedSelection.store(id - 1, std::memory_order_release);
-        publishSelection(id - 1);
-    }
+        takeModeButton(id, parameter);
     else if (id == closeNotesParameterId())
     {
         const bool on = getParameterSwitch(id);

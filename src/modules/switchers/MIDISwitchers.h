@@ -70,7 +70,6 @@ private:
     int32_t routeOf(const MIDIEvent& event);
     void mergeInputs();
 
-    std::atomic<int32_t> requestedSelection{-1};
     std::atomic<bool> closeNotes{true};
     std::atomic<bool> closeSustain{false};
     std::atomic<bool> keepTrack{false};

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace zentor
 {
@@ -15,28 +16,18 @@ struct Selection
     float fraction = 0.0f;
 };
 
-// k is v truncated toward zero; f = v - k. NaN and values beyond the 32-bit
-// range select nothing; a negative k has no fraction (every use of it
-// multiplies silence).
-inline Selection readSelection(double v)
+// k is v truncated toward zero; f = v - k, worked out in v's own precision.
+// NaN and values beyond the 32-bit range select nothing; a negative k has no
+// fraction (every use of it multiplies silence).
+template <typename Real> inline Selection readSelection(Real v)
 {
+    static_assert(std::is_floating_point_v<Real>, "a selection is read from a float or a double");
     Selection selection;
-    if (!(v > -2147483648.0 && v < 2147483648.0))
+    if (!(v > Real(-2147483648.0) && v < Real(2147483648.0)))
         return selection;
     selection.index = int32_t(v);
     if (selection.index >= 0)
-        selection.fraction = float(v - double(selection.index));
-    return selection;
-}
-
-inline Selection readSelection(float v)
-{
-    Selection selection;
-    if (!(v > -2147483648.0f && v < 2147483648.0f))
-        return selection;
-    selection.index = int32_t(v);
-    if (selection.index >= 0)
-        selection.fraction = v - float(uint32_t(selection.index));
+        selection.fraction = float(v - Real(selection.index));
     return selection;
 }
 

@@ -14,6 +14,29 @@ int32_t SwitcherBase::bounded(int32_t index) const
     return std::min(std::max(index, 0), outputs - 1);
 }
 
+int32_t SwitcherBase::activeOutput() const
+{
+    int value = 0;
+    if (Parameter* active = getParameter(0))
+        active->getValue(value);
+    return bounded(value);
+}
+
+void SwitcherBase::requestSelection(int32_t k)
+{
+    requestedSelection.store(k, std::memory_order_release);
+    publishSelection(k);
+}
+
+void SwitcherBase::takeModeButton(int32_t id, Parameter* parameter)
+{
+    int value = 1;
+    if (parameter)
+        parameter->getValue(value);
+    if (value == 0)
+        requestSelection(id - 1);
+}
+
 void SwitcherBase::publishSelection(int32_t index)
 {
     const int32_t k = bounded(index);

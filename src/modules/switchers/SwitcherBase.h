@@ -40,8 +40,17 @@ protected:
     // Posts the publication of publishedSelection unless one is pending.
     // Processing thread.
     void requestPublication();
+    // The thread of a parameter update: "Active Output" read, within 0..N-1.
+    int32_t activeOutput() const;
+    // The thread of a parameter update: output k is handed to process and published.
+    void requestSelection(int32_t k);
+    // Mode parameter id (1 to N) updated: a value of 0, its button pressed,
+    // requests output id - 1.
+    void takeModeButton(int32_t id, Parameter* parameter);
 
     const int32_t outputs;
+    // Handed from parameterUpdate to process; -1 for none.
+    std::atomic<int32_t> requestedSelection{-1};
     // What the posted publication publishes; written by process.
     std::atomic<int32_t> publishedSelection{0};
 

@@ -85,12 +85,7 @@ void MIDIToSync::parameterUpdate(int32_t id, Parameter* parameter)
         if (Parameter* tempo = getParameter(ParameterTempo))
             tempo->setSaved(on);
     }
-    if (all || id == ParameterNumerator)
-        numerator.store(numeratorFromChoice(getParameterNumber(ParameterNumerator)),
-                        std::memory_order_release);
-    if (all || id == ParameterDenominator)
-        denominator.store(denominatorFromChoice(getParameterNumber(ParameterDenominator)),
-                          std::memory_order_release);
+    storeTimeSignature(*this, id, ParameterNumerator, ParameterDenominator, numerator, denominator);
     if (all || id == ParameterResync)
     {
         const int32_t index = std::clamp(int32_t(std::lround(getParameterNumber(ParameterResync))), 0, 4);
@@ -143,12 +138,9 @@ void MIDIToSync::clock(uint64_t timeStamp)
 
 void MIDIToSync::tick(uint64_t samplePosition, bool)
 {
-    if (getProcessingMode() != ProcessingModeProcess)
-        return;
-    const DSPInfo* dsp = getDSPInfo();
+    const DSPInfo* dsp = startSourceTick(*this, samplePosition);
     if (!dsp)
         return;
-    gatherInputs(CycleStamp(samplePosition), true);
     position.changed = 0;
 
     const int32_t n = window.load(std::memory_order_acquire);

@@ -1,6 +1,8 @@
 #include "modules/sync/Sync.h"
 
+#include "engine_records/DSPInfo.h"
 #include "factory_binder/BuiltinModuleBinder.h"
+#include "model/module/Trunel.h"
 #include "modules/sync/MIDIToSync.h"
 #include "modules/sync/SyncCreator.h"
 #include "modules/sync/SyncExtractor.h"
@@ -61,6 +63,29 @@ void fillHeldValue(float* buffer, float value, uint32_t frames)
         std::memcmp(buffer + frames - 1, &value, sizeof value) == 0)
         return;
     std::fill(buffer, buffer + frames, value);
+}
+
+void storeTimeSignature(const Trunel& module, int32_t id, int32_t numeratorId, int32_t denominatorId,
+                        std::atomic<int32_t>& numerator, std::atomic<int32_t>& denominator)
+{
+    const bool all = id == BuiltinParameter::ChannelsCreated;
+    if (all || id == numeratorId)
+        numerator.store(numeratorFromChoice(module.getParameterNumber(numeratorId)),
+                        std::memory_order_release);
+    if (all || id == denominatorId)
+        denominator.store(denominatorFromChoice(module.getParameterNumber(denominatorId)),
+                          std::memory_order_release);
+}
+
+const DSPInfo* startSourceTick(Trunel& module, uint64_t samplePosition)
+{
+    if (module.getProcessingMode() != ProcessingModeProcess)
+        return nullptr;
+    const DSPInfo* dsp = module.getDSPInfo();
+    if (!dsp)
+        return nullptr;
+    module.gatherInputs(CycleStamp(samplePosition), true);
+    return dsp;
 }
 
 } // namespace zentor

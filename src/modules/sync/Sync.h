@@ -12,6 +12,7 @@
 // tempo and the switches are atomics. Parameters the processing side
 // computes are posted as a module command and written on the GUI thread.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@ namespace zentor
 {
 
 class BuiltinModuleBinder;
+class DSPInfo;
+class Trunel;
 
 // Binds the family's six classes to their registry rows. GUI thread.
 void bindSyncModules(BuiltinModuleBinder& binder);
@@ -39,5 +42,16 @@ int32_t denominatorFromChoice(double index);
 // clears write a module's outputs, and those change an end, so a block whose
 // ends hold the value holds it throughout.
 void fillHeldValue(float* buffer, float value, uint32_t frames);
+
+// The thread of a parameter update: the numerator and denominator chosen
+// in their parameters, both once the channels are made, else the one that
+// changed, stored for the processing thread.
+void storeTimeSignature(const Trunel& module, int32_t id, int32_t numeratorId, int32_t denominatorId,
+                        std::atomic<int32_t>& numerator, std::atomic<int32_t>& denominator);
+
+// Processing thread, the start of a sync source's post-block tick: the
+// module's settings once it processes, its inputs gathered; null, with
+// nothing gathered, otherwise.
+const DSPInfo* startSourceTick(Trunel& module, uint64_t samplePosition);
 
 } // namespace zentor

@@ -110,23 +110,15 @@ void SyncCreator::postDSPInfoChanged()
 void SyncCreator::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
-    const bool all = id == BuiltinParameter::ChannelsCreated;
-    if (all || id == ParameterNumerator)
-        pendingNumerator.store(numeratorFromChoice(getParameterNumber(ParameterNumerator)),
-                               std::memory_order_release);
-    if (all || id == ParameterDenominator)
-        pendingDenominator.store(denominatorFromChoice(getParameterNumber(ParameterDenominator)),
-                                 std::memory_order_release);
+    storeTimeSignature(*this, id, ParameterNumerator, ParameterDenominator, pendingNumerator,
+                       pendingDenominator);
 }
 
 void SyncCreator::tick(uint64_t samplePosition, bool)
 {
-    if (getProcessingMode() != ProcessingModeProcess)
-        return;
-    const DSPInfo* dsp = getDSPInfo();
+    const DSPInfo* dsp = startSourceTick(*this, samplePosition);
     if (!dsp)
         return;
-    gatherInputs(CycleStamp(samplePosition), true);
     const uint32_t frames = dsp->blockSize;
     const int32_t numerator = pendingNumerator.load(std::memory_order_acquire);
     const int32_t denominator = pendingDenominator.load(std::memory_order_acquire);

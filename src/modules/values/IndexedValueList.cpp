@@ -29,28 +29,6 @@ void IndexedValueList::listChanged()
     lastValue = 0.0f;
 }
 
-void IndexedValueList::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    switch (id)
-    {
-    case BuiltinParameter::ChannelsCreated:
-        readStoredLists();
-        break;
-    case ParameterValues:
-        readValuesParameter();
-        break;
-    case ParameterUseShuffled:
-        useShuffledChanged();
-        break;
-    case ParameterShuffle:
-        shufflePressed();
-        break;
-    default:
-        break;
-    }
-}
-
 void IndexedValueList::process()
 {
     ScopedLock hold(lock, ScopedLock::Try);

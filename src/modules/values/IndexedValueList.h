@@ -33,7 +33,6 @@ public:
 
     IndexedValueList();
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     // Processing thread.
     void process() override;

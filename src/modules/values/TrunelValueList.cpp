@@ -42,28 +42,6 @@ void TrunelValueList::listChanged()
         position.store(0, std::memory_order_relaxed);
 }
 
-void TrunelValueList::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    switch (id)
-    {
-    case BuiltinParameter::ChannelsCreated:
-        readStoredLists();
-        break;
-    case ParameterValues:
-        readValuesParameter();
-        break;
-    case ParameterUseShuffled:
-        useShuffledChanged();
-        break;
-    case ParameterShuffle:
-        shufflePressed();
-        break;
-    default:
-        break;
-    }
-}
-
 void TrunelValueList::fillHeldOutputs(uint32_t frames)
 {
     std::fill_n(getSampleOut(OutputValue), frames, heldValue);

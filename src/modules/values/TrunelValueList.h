@@ -52,7 +52,6 @@ public:
     // The second variant has the index, length and wraparound outputs.
     TrunelValueList(bool secondVariant, int unused = 0);
 
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
     // Processing thread.
     void process() override;

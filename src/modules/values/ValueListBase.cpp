@@ -44,6 +44,19 @@ void ValueListBase::generateShuffle()
     fireParameterUpdate(text, true);
 }
 
+void ValueListBase::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    if (id == BuiltinParameter::ChannelsCreated)
+        readStoredLists();
+    else if (id == 0)
+        readValuesParameter();
+    else if (id == useShuffledId)
+        useShuffledChanged();
+    else if (id == shuffleId)
+        shufflePressed();
+}
+
 void ValueListBase::readValuesParameter()
 {
     std::vector<float> read;

@@ -39,6 +39,9 @@ public:
     void oscCallback(const std::string& address, const OSCArgumentList& arguments) override;
     bool handleCommand(const std::string& command, const std::string& argument) override;
 
+    // The lists' own parameters and the stored lists once the channels are made.
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+
     Lockable& getLock() { return lock; }
     // Copies of the lists, taken under the lock. GUI thread, tests.
     std::vector<float> getValues();

@@ -18,6 +18,16 @@ namespace
 
 constexpr char kAutoDetect[] = "Auto-detect value changes in inputs";
 
+// The inputs of the creators with one switch, in input order.
+const char* const inputNamesOfAftertouchCreator[] = {"Aftertouch Note Number [0,127]",
+                                                     "Aftertouch Normalized Value [0,1]", "Trigger"};
+const char* const inputNamesOfChannelPressureCreator[] = {"Channel Pressure Normalized Value [0,1]",
+                                                          "Trigger"};
+const char* const inputNamesOfPitchbendCreator[] = {"Normalized Value [-1,1]", "Trigger"};
+const char* const inputNamesOfProgramChangeCreator[] = {"Program Change Number [0,127]", "Trigger"};
+const char* const inputNamesOfMessageCreator[] = {"MIDI data0 [0,255]", "MIDI data1 [0,127]",
+                                                  "MIDI data2 [0,127]", "Trigger"};
+
 bool readsSwitch(int32_t id, int32_t own)
 {
     return id == BuiltinParameter::ChannelsCreated || id == own;
@@ -89,6 +99,30 @@ void MIDICreatorBase::postDSPInfoChanged()
 {
     Trunel::postDSPInfoChanged();
     updateLimit();
+}
+
+// --- MIDISwitchedCreator ---
+
+MIDISwitchedCreator::MIDISwitchedCreator(int limitFactor, const char* name, const char* const* inputNames,
+                                         int32_t inputs, bool resets)
+    : MIDICreatorBase(limitFactor), inputNames(inputNames), inputs(inputs), resets(resets)
+{
+    setTypeName(name);
+    setName(name);
+    addAudioInputs(inputs);
+    addToggle(0, kAutoDetect).defaultValue(true);
+}
+
+void MIDISwitchedCreator::nameChannels()
+{
+    for (int32_t k = 0; k < inputs; ++k)
+        nameInput(k, inputNames[k]);
+}
+
+void MIDISwitchedCreator::parameterUpdate(int32_t id, Parameter* parameter)
+{
+    Trunel::parameterUpdate(id, parameter);
+    updateAutoDetect(id, resets);
 }
 
 // --- MIDICCCreator ---
@@ -234,30 +268,14 @@ void MIDICCCreatorMulti::process()
 
 // --- MIDIAftertouchCreator ---
 
-MIDIAftertouchCreator::MIDIAftertouchCreator() : MIDICreatorBase(1)
+MIDIAftertouchCreator::MIDIAftertouchCreator()
+    : MIDISwitchedCreator(1, "Aftertouch Creator", inputNamesOfAftertouchCreator, 3, true)
 {
-    setTypeName("Aftertouch Creator");
-    setName("Aftertouch Creator");
-    addAudioInputs(3);
-    addToggle(0, kAutoDetect).defaultValue(true);
-}
-
-void MIDIAftertouchCreator::nameChannels()
-{
-    nameInput(InputNote, "Aftertouch Note Number [0,127]");
-    nameInput(InputValue, "Aftertouch Normalized Value [0,1]");
-    nameInput(InputTrigger, "Trigger");
 }
 
 void MIDIAftertouchCreator::resetTables()
 {
     std::fill(std::begin(lastSent), std::end(lastSent), 0);
-}
-
-void MIDIAftertouchCreator::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    updateAutoDetect(id, true);
 }
 
 void MIDIAftertouchCreator::process()
@@ -279,24 +297,9 @@ void MIDIAftertouchCreator::process()
 
 // --- MIDIChannelPressureCreator ---
 
-MIDIChannelPressureCreator::MIDIChannelPressureCreator() : MIDICreatorBase(1)
+MIDIChannelPressureCreator::MIDIChannelPressureCreator()
+    : MIDISwitchedCreator(1, "Channel Pressure Creator", inputNamesOfChannelPressureCreator, 2, true)
 {
-    setTypeName("Channel Pressure Creator");
-    setName("Channel Pressure Creator");
-    addAudioInputs(2);
-    addToggle(0, kAutoDetect).defaultValue(true);
-}
-
-void MIDIChannelPressureCreator::nameChannels()
-{
-    nameInput(InputValue, "Channel Pressure Normalized Value [0,1]");
-    nameInput(InputTrigger, "Trigger");
-}
-
-void MIDIChannelPressureCreator::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    updateAutoDetect(id, true);
 }
 
 void MIDIChannelPressureCreator::process()
@@ -316,24 +319,9 @@ void MIDIChannelPressureCreator::process()
 
 // --- MIDIPitchbendCreator ---
 
-MIDIPitchbendCreator::MIDIPitchbendCreator() : MIDICreatorBase(1)
+MIDIPitchbendCreator::MIDIPitchbendCreator()
+    : MIDISwitchedCreator(1, "Pitchbend Creator", inputNamesOfPitchbendCreator, 2, false)
 {
-    setTypeName("Pitchbend Creator");
-    setName("Pitchbend Creator");
-    addAudioInputs(2);
-    addToggle(0, kAutoDetect).defaultValue(true);
-}
-
-void MIDIPitchbendCreator::nameChannels()
-{
-    nameInput(InputValue, "Normalized Value [-1,1]");
-    nameInput(InputTrigger, "Trigger");
-}
-
-void MIDIPitchbendCreator::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    updateAutoDetect(id, false);
 }
 
 void MIDIPitchbendCreator::process()
@@ -354,30 +342,15 @@ void MIDIPitchbendCreator::process()
 
 // --- MIDIProgramChangeCreator ---
 
-MIDIProgramChangeCreator::MIDIProgramChangeCreator() : MIDICreatorBase(0)
+MIDIProgramChangeCreator::MIDIProgramChangeCreator()
+    : MIDISwitchedCreator(0, "Program Change Creator", inputNamesOfProgramChangeCreator, 2, true)
 {
-    setTypeName("Program Change Creator");
-    setName("Program Change Creator");
-    addAudioInputs(2);
-    addToggle(0, kAutoDetect).defaultValue(true);
-}
-
-void MIDIProgramChangeCreator::nameChannels()
-{
-    nameInput(InputProgram, "Program Change Number [0,127]");
-    nameInput(InputTrigger, "Trigger");
 }
 
 size_t MIDIProgramChangeCreator::outputRoom() const
 {
     // No limit: a message on every frame.
     return getDSPInfo() ? getDSPInfo()->blockSize : 0;
-}
-
-void MIDIProgramChangeCreator::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    updateAutoDetect(id, true);
 }
 
 void MIDIProgramChangeCreator::process()
@@ -398,26 +371,9 @@ void MIDIProgramChangeCreator::process()
 
 // --- MIDIMessageCreator ---
 
-MIDIMessageCreator::MIDIMessageCreator() : MIDICreatorBase(1)
+MIDIMessageCreator::MIDIMessageCreator()
+    : MIDISwitchedCreator(1, "Message Creator", inputNamesOfMessageCreator, 4, false)
 {
-    setTypeName("Message Creator");
-    setName("Message Creator");
-    addAudioInputs(4);
-    addToggle(0, kAutoDetect).defaultValue(true);
-}
-
-void MIDIMessageCreator::nameChannels()
-{
-    nameInput(InputStatus, "MIDI data0 [0,255]");
-    nameInput(InputData1, "MIDI data1 [0,127]");
-    nameInput(InputData2, "MIDI data2 [0,127]");
-    nameInput(InputTrigger, "Trigger");
-}
-
-void MIDIMessageCreator::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    updateAutoDetect(id, false);
 }
 
 void MIDIMessageCreator::process()

@@ -63,6 +63,26 @@ private:
     std::atomic<bool> resetRequested{false};
 };
 
+// A creator whose one switch, id 0, is "Auto-detect" (on by default) and
+// whose inputs are named from a list.
+class MIDISwitchedCreator : public MIDICreatorBase
+{
+public:
+    void parameterUpdate(int32_t id, Parameter* parameter) override;
+    void nameChannels() override;
+
+protected:
+    // One input for each of the `inputs` names; a change of the switch asks
+    // for a reset of the last-sent table when `resets`.
+    MIDISwitchedCreator(int limitFactor, const char* name, const char* const* inputNames, int32_t inputs,
+                        bool resets);
+
+private:
+    const char* const* inputNames;
+    const int32_t inputs;
+    const bool resets;
+};
+
 class MIDICCCreator : public MIDICreatorBase
 {
 public:
@@ -107,7 +127,7 @@ private:
     int32_t lastSent[128] = {};
 };
 
-class MIDIAftertouchCreator : public MIDICreatorBase
+class MIDIAftertouchCreator : public MIDISwitchedCreator
 {
 public:
     enum Inputs
@@ -118,8 +138,6 @@ public:
     };
 
     MIDIAftertouchCreator();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
     // Processing thread.
     void process() override;
 
@@ -129,7 +147,7 @@ private:
     int32_t lastSent[128] = {};
 };
 
-class MIDIChannelPressureCreator : public MIDICreatorBase
+class MIDIChannelPressureCreator : public MIDISwitchedCreator
 {
 public:
     enum Inputs
@@ -139,8 +157,6 @@ public:
     };
 
     MIDIChannelPressureCreator();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
     // Processing thread.
     void process() override;
 
@@ -148,7 +164,7 @@ private:
     int32_t lastSent = 0;
 };
 
-class MIDIPitchbendCreator : public MIDICreatorBase
+class MIDIPitchbendCreator : public MIDISwitchedCreator
 {
 public:
     enum Inputs
@@ -158,8 +174,6 @@ public:
     };
 
     MIDIPitchbendCreator();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
     // Processing thread.
     void process() override;
 
@@ -167,7 +181,7 @@ private:
     int32_t lastSent = -1;
 };
 
-class MIDIProgramChangeCreator : public MIDICreatorBase
+class MIDIProgramChangeCreator : public MIDISwitchedCreator
 {
 public:
     enum Inputs
@@ -177,8 +191,6 @@ public:
     };
 
     MIDIProgramChangeCreator();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
     // Processing thread.
     void process() override;
 
@@ -188,7 +200,7 @@ private:
     int32_t lastSent = -1;
 };
 
-class MIDIMessageCreator : public MIDICreatorBase
+class MIDIMessageCreator : public MIDISwitchedCreator
 {
 public:
     enum Inputs
@@ -200,8 +212,6 @@ public:
     };
 
     MIDIMessageCreator();
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
     // Processing thread.
     void process() override;
 

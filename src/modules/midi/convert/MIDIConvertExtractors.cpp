@@ -41,20 +41,9 @@ MIDIExtractorBase::MIDIExtractorBase(bool keepPresets, bool withEditor)
 
 void MIDIExtractorBase::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    getMIDIIn(0).splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
-    uint32_t position = 0;
-    for (const MIDISlice& slice : slices)
-    {
-        if (slice.hasEvent)
-        {
-            handle(slice.event);
-            continue;
-        }
-        const uint32_t count = std::min(uint32_t(slice.length), frames - position);
-        write(position, count);
-        position += count;
-    }
+    walkEventsAndSpans(
+        getMIDIIn(0), slices, getDSPInfo()->blockSize, [this](const MIDIEvent& event) { handle(event); },
+        [this](uint32_t from, uint32_t count) { write(from, count); });
 }
 
 // --- MIDICCExtractor ---
@@ -137,163 +126,93 @@ void MIDICCExtractorMulti::write(uint32_t from, uint32_t count)
             fill(getSampleOut(n), from, count, heldValues[n]);
 }
 
-// --- MIDIAftertouchExtractor ---
+// --- MIDIKindExtractor ---
 
-MIDIAftertouchExtractor::MIDIAftertouchExtractor() : MIDIExtractorBase(false, false)
+namespace
 {
-    setTypeName("Aftertouch Extractor");
-    setName("Aftertouch Extractor");
-    addAudioOutputs(2);
+
+struct ExtractedKindRow
+{
+    const char* name;
+    int32_t outputs;
+    const char* outputNames[3];
+};
+
+// By ExtractedKind.
+constexpr ExtractedKindRow extractedKindRows[] = {
+    {"Aftertouch Extractor", 2, {"Note Number [0, 127]", "Normalized Value Output [0, 1]"}},
+    {"Channel Pressure Extractor", 1, {"Normalized Value Output [0, 1]"}},
+    {"Pitchbend Extractor", 1, {"Normalized Value [-1,1]"}},
+    {"Program Change Extractor", 1, {"Program Number [0, 127]"}},
+    {"Channel Extractor", 1, {"Channel Number [0, 15]"}},
+    {"Message Extractor", 3, {"MIDI data0 [0,255]", "MIDI data1 [0,127]", "MIDI data2 [0,127]"}},
+};
+
+} // namespace
+
+template <ExtractedKind kind>
+MIDIKindExtractor<kind>::MIDIKindExtractor(int) : MIDIExtractorBase(false, false)
+{
+    const ExtractedKindRow& row = extractedKindRows[int(kind)];
+    setTypeName(row.name);
+    setName(row.name);
+    addAudioOutputs(row.outputs);
 }
 
-void MIDIAftertouchExtractor::nameChannels()
+template <ExtractedKind kind> void MIDIKindExtractor<kind>::nameChannels()
 {
-    nameOutput(0, "Note Number [0, 127]");
-    nameOutput(1, "Normalized Value Output [0, 1]");
+    const ExtractedKindRow& row = extractedKindRows[int(kind)];
+    for (int32_t k = 0; k < row.outputs; ++k)
+        nameOutput(k, row.outputNames[k]);
 }
 
-void MIDIAftertouchExtractor::handle(const MIDIEvent& event)
+template <ExtractedKind kind> void MIDIKindExtractor<kind>::handle(const MIDIEvent& event)
 {
-    if (statusKind(event) != MIDIStatus::PolyPressure)
-        return;
-    heldNumber = event.data1 & 0x7F;
-    heldValue = float(event.data2 & 0x7F) * kInverse127;
+    if constexpr (kind == ExtractedKind::Aftertouch)
+    {
+        if (statusKind(event) != MIDIStatus::PolyPressure)
+            return;
+        held[0] = float(event.data1 & 0x7F);
+        held[1] = float(event.data2 & 0x7F) * kInverse127;
+    }
+    else if constexpr (kind == ExtractedKind::ChannelPressure)
+    {
+        if (statusKind(event) == MIDIStatus::ChannelPressure)
+            held[0] = float(event.data1 & 0x7F) * kInverse127;
+    }
+    else if constexpr (kind == ExtractedKind::Pitchbend)
+    {
+        if (statusKind(event) != MIDIStatus::PitchBend)
+            return;
+        const int v = joinMidi14Bit(event.data1, event.data2);
+        held[0] = v == 8191 || v == 8192 ? 0.0f : float(v) * kTwoOver16383 - 1.0f;
+    }
+    else if constexpr (kind == ExtractedKind::ProgramChange)
+    {
+        if (statusKind(event) == MIDIStatus::ProgramChange)
+            held[0] = float(event.data1 & 0x7F);
+    }
+    else if constexpr (kind == ExtractedKind::Channel)
+        held[0] = float(event.status & 0x0F);
+    else
+    {
+        held[0] = float(event.status);
+        held[1] = float(event.data1);
+        held[2] = float(event.data2);
+    }
 }
 
-void MIDIAftertouchExtractor::write(uint32_t from, uint32_t count)
+template <ExtractedKind kind> void MIDIKindExtractor<kind>::write(uint32_t from, uint32_t count)
 {
-    fill(getSampleOut(0), from, count, float(heldNumber));
-    fill(getSampleOut(1), from, count, heldValue);
+    for (int32_t k = 0; k < extractedKindRows[int(kind)].outputs; ++k)
+        fill(getSampleOut(k), from, count, held[k]);
 }
 
-// --- MIDIChannelPressureExtractor ---
-
-MIDIChannelPressureExtractor::MIDIChannelPressureExtractor() : MIDIExtractorBase(false, false)
-{
-    setTypeName("Channel Pressure Extractor");
-    setName("Channel Pressure Extractor");
-    addAudioOutputs(1);
-}
-
-void MIDIChannelPressureExtractor::nameChannels()
-{
-    nameOutput(0, "Normalized Value Output [0, 1]");
-}
-
-void MIDIChannelPressureExtractor::handle(const MIDIEvent& event)
-{
-    if (statusKind(event) == MIDIStatus::ChannelPressure)
-        heldValue = float(event.data1 & 0x7F) * kInverse127;
-}
-
-void MIDIChannelPressureExtractor::write(uint32_t from, uint32_t count)
-{
-    fill(getSampleOut(0), from, count, heldValue);
-}
-
-// --- MIDIPitchbendExtractor ---
-
-MIDIPitchbendExtractor::MIDIPitchbendExtractor() : MIDIExtractorBase(false, false)
-{
-    setTypeName("Pitchbend Extractor");
-    setName("Pitchbend Extractor");
-    addAudioOutputs(1);
-}
-
-void MIDIPitchbendExtractor::nameChannels()
-{
-    nameOutput(0, "Normalized Value [-1,1]");
-}
-
-void MIDIPitchbendExtractor::handle(const MIDIEvent& event)
-{
-    if (statusKind(event) != MIDIStatus::PitchBend)
-        return;
-    const int v = joinMidi14Bit(event.data1, event.data2);
-    heldValue = v == 8191 || v == 8192 ? 0.0f : float(v) * kTwoOver16383 - 1.0f;
-}
-
-void MIDIPitchbendExtractor::write(uint32_t from, uint32_t count)
-{
-    fill(getSampleOut(0), from, count, heldValue);
-}
-
-// --- MIDIProgramChangeExtractor ---
-
-MIDIProgramChangeExtractor::MIDIProgramChangeExtractor() : MIDIExtractorBase(false, false)
-{
-    setTypeName("Program Change Extractor");
-    setName("Program Change Extractor");
-    addAudioOutputs(1);
-}
-
-void MIDIProgramChangeExtractor::nameChannels()
-{
-    nameOutput(0, "Program Number [0, 127]");
-}
-
-void MIDIProgramChangeExtractor::handle(const MIDIEvent& event)
-{
-    if (statusKind(event) == MIDIStatus::ProgramChange)
-        heldNumber = event.data1 & 0x7F;
-}
-
-void MIDIProgramChangeExtractor::write(uint32_t from, uint32_t count)
-{
-    fill(getSampleOut(0), from, count, float(heldNumber));
-}
-
-// --- MIDIChannelExtractor ---
-
-MIDIChannelExtractor::MIDIChannelExtractor(int) : MIDIExtractorBase(false, false)
-{
-    setTypeName("Channel Extractor");
-    setName("Channel Extractor");
-    addAudioOutputs(1);
-}
-
-void MIDIChannelExtractor::nameChannels()
-{
-    nameOutput(0, "Channel Number [0, 15]");
-}
-
-void MIDIChannelExtractor::handle(const MIDIEvent& event)
-{
-    heldValue = float(event.status & 0x0F);
-}
-
-void MIDIChannelExtractor::write(uint32_t from, uint32_t count)
-{
-    fill(getSampleOut(0), from, count, heldValue);
-}
-
-// --- MIDIMessageExtractor ---
-
-MIDIMessageExtractor::MIDIMessageExtractor() : MIDIExtractorBase(false, false)
-{
-    setTypeName("Message Extractor");
-    setName("Message Extractor");
-    addAudioOutputs(3);
-}
-
-void MIDIMessageExtractor::nameChannels()
-{
-    nameOutput(0, "MIDI data0 [0,255]");
-    nameOutput(1, "MIDI data1 [0,127]");
-    nameOutput(2, "MIDI data2 [0,127]");
-}
-
-void MIDIMessageExtractor::handle(const MIDIEvent& event)
-{
-    heldBytes[0] = event.status;
-    heldBytes[1] = event.data1;
-    heldBytes[2] = event.data2;
-}
-
-void MIDIMessageExtractor::write(uint32_t from, uint32_t count)
-{
-    for (int32_t k = 0; k < 3; ++k)
-        fill(getSampleOut(k), from, count, float(heldBytes[k]));
-}
+template class MIDIKindExtractor<ExtractedKind::Aftertouch>;
+template class MIDIKindExtractor<ExtractedKind::ChannelPressure>;
+template class MIDIKindExtractor<ExtractedKind::Pitchbend>;
+template class MIDIKindExtractor<ExtractedKind::ProgramChange>;
+template class MIDIKindExtractor<ExtractedKind::Channel>;
+template class MIDIKindExtractor<ExtractedKind::Message>;
 
 } // namespace zentor

@@ -75,84 +75,36 @@ private:
     float heldValues[128] = {};
 };
 
-class MIDIAftertouchExtractor : public MIDIExtractorBase
+// The extractors of one kind of message, one held value an output.
+enum class ExtractedKind
+{
+    Aftertouch,
+    ChannelPressure,
+    Pitchbend,
+    ProgramChange,
+    Channel,
+    Message
+};
+
+template <ExtractedKind kind> class MIDIKindExtractor final : public MIDIExtractorBase
 {
 public:
-    MIDIAftertouchExtractor();
+    // The registry passes 0 to the channel extractor; the argument selects nothing.
+    explicit MIDIKindExtractor(int variant = 0);
     void nameChannels() override;
 
 private:
     void handle(const MIDIEvent& event) override;
     void write(uint32_t from, uint32_t count) override;
 
-    float heldValue = 0.0f;
-    int32_t heldNumber = 0;
+    float held[3] = {};
 };
 
-class MIDIChannelPressureExtractor : public MIDIExtractorBase
-{
-public:
-    MIDIChannelPressureExtractor();
-    void nameChannels() override;
-
-private:
-    void handle(const MIDIEvent& event) override;
-    void write(uint32_t from, uint32_t count) override;
-
-    float heldValue = 0.0f;
-};
-
-class MIDIPitchbendExtractor : public MIDIExtractorBase
-{
-public:
-    MIDIPitchbendExtractor();
-    void nameChannels() override;
-
-private:
-    void handle(const MIDIEvent& event) override;
-    void write(uint32_t from, uint32_t count) override;
-
-    float heldValue = 0.0f;
-};
-
-class MIDIProgramChangeExtractor : public MIDIExtractorBase
-{
-public:
-    MIDIProgramChangeExtractor();
-    void nameChannels() override;
-
-private:
-    void handle(const MIDIEvent& event) override;
-    void write(uint32_t from, uint32_t count) override;
-
-    int32_t heldNumber = 0;
-};
-
-class MIDIChannelExtractor : public MIDIExtractorBase
-{
-public:
-    // The registry passes 0; the argument selects nothing.
-    explicit MIDIChannelExtractor(int variant = 0);
-    void nameChannels() override;
-
-private:
-    void handle(const MIDIEvent& event) override;
-    void write(uint32_t from, uint32_t count) override;
-
-    float heldValue = 0.0f;
-};
-
-class MIDIMessageExtractor : public MIDIExtractorBase
-{
-public:
-    MIDIMessageExtractor();
-    void nameChannels() override;
-
-private:
-    void handle(const MIDIEvent& event) override;
-    void write(uint32_t from, uint32_t count) override;
-
-    uint8_t heldBytes[3] = {};
-};
+using MIDIAftertouchExtractor = MIDIKindExtractor<ExtractedKind::Aftertouch>;
+using MIDIChannelPressureExtractor = MIDIKindExtractor<ExtractedKind::ChannelPressure>;
+using MIDIPitchbendExtractor = MIDIKindExtractor<ExtractedKind::Pitchbend>;
+using MIDIProgramChangeExtractor = MIDIKindExtractor<ExtractedKind::ProgramChange>;
+using MIDIChannelExtractor = MIDIKindExtractor<ExtractedKind::Channel>;
+using MIDIMessageExtractor = MIDIKindExtractor<ExtractedKind::Message>;
 
 } // namespace zentor

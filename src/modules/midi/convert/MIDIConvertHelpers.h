@@ -11,6 +11,7 @@
 #include "model/midi/MIDIEventBuffer.h"
 #include "model/module/Trunel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -86,5 +87,27 @@ inline void appendInOrder(MIDIEventBuffer& port, MIDIEvent event, int32_t offset
 // The slices a converter keeps room for: a full input list's events and the
 // runs between them split without growing the list.
 constexpr size_t kConverterSliceRoom = 2 * Trunel::kMIDIInputRoom + 1;
+
+// Cuts a block of `frames` frames of the port at its events and walks the
+// pieces in order: onEvent(event) for each event, onSpan(from, count) for
+// each run of frames between them (count may be 0).
+template <typename OnEvent, typename OnSpan>
+void walkEventsAndSpans(const MIDIEventBuffer& port, MIDISliceList& slices, uint32_t frames,
+                        OnEvent&& onEvent, OnSpan&& onSpan)
+{
+    port.splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
+    uint32_t position = 0;
+    for (const MIDISlice& slice : slices)
+    {
+        if (slice.hasEvent)
+        {
+            onEvent(slice.event);
+            continue;
+        }
+        const uint32_t count = std::min(uint32_t(slice.length), frames - position);
+        onSpan(position, count);
+        position += count;
+    }
+}
 
 } // namespace zentor

@@ -388,26 +388,19 @@ void TrunelMIDIToFreqAmp::process()
     bool resetDue = resetPending.load(std::memory_order_relaxed) &&
                     resetPending.exchange(false, std::memory_order_acquire);
 
-    getMIDIIn(0).splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
-    uint32_t position = 0;
-    for (const MIDISlice& slice : slices)
-    {
-        if (slice.hasEvent)
+    walkEventsAndSpans(
+        getMIDIIn(0), slices, frames, [this](const MIDIEvent& event) { handle(event); },
+        [&](uint32_t from, uint32_t count)
         {
-            handle(slice.event);
-            continue;
-        }
-        const uint32_t count = std::min(uint32_t(slice.length), frames - position);
-        if (count == 0)
-            continue;
-        if (resetDue)
-        {
-            allNotesOff();
-            resetDue = false;
-        }
-        writeSpan(position, count);
-        position += count;
-    }
+            if (count == 0)
+                return;
+            if (resetDue)
+            {
+                allNotesOff();
+                resetDue = false;
+            }
+            writeSpan(from, count);
+        });
     if (resetDue)
         allNotesOff();
 }

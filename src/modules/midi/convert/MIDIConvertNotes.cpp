@@ -27,49 +27,57 @@ MIDIEvent noteMessage(int note, uint8_t velocity, float cents)
 
 } // namespace
 
-// --- TrunelMIDINoteCreator ---
+// --- MIDINoteCreatorBase ---
 
-TrunelMIDINoteCreator::TrunelMIDINoteCreator()
+MIDINoteCreatorBase::MIDINoteCreatorBase(const char* name, const char* thirdInput, const char* fourthInput,
+                                         uint32_t perFrame, uint32_t extra)
+    : inputNames{thirdInput, fourthInput}, perFrame(perFrame), extra(extra)
 {
-    setTypeName("Note Creator");
-    setName("Note Creator");
+    setTypeName(name);
+    setName(name);
     addAudioInputs(4);
     addMIDIOutputs(1);
     addToggle(0, kMicrotonal);
 }
 
-void TrunelMIDINoteCreator::nameChannels()
+void MIDINoteCreatorBase::nameChannels()
 {
     nameInput(InputFrequency, "Frequency Input (Hz) [7.943, 12911.417]");
     nameInput(InputAmplitude, "Amplitude Input [0, 1]");
-    nameInput(InputGate, "Gate");
-    nameInput(InputTrigger, "Trigger");
+    nameInput(2, inputNames[0]);
+    nameInput(3, inputNames[1]);
 }
 
-void TrunelMIDINoteCreator::reserveOutput()
+void MIDINoteCreatorBase::reserveOutput()
 {
-    // A retrigger makes two messages on one frame.
     if (getDSPInfo())
-        getMIDIOut(0).reserve(2 * size_t(getDSPInfo()->blockSize) + 2);
+        getMIDIOut(0).reserve(perFrame * size_t(getDSPInfo()->blockSize) + extra);
 }
 
-void TrunelMIDINoteCreator::initialize()
+void MIDINoteCreatorBase::initialize()
 {
     Trunel::initialize();
     reserveOutput();
 }
 
-void TrunelMIDINoteCreator::postDSPInfoChanged()
+void MIDINoteCreatorBase::postDSPInfoChanged()
 {
     Trunel::postDSPInfoChanged();
     reserveOutput();
 }
 
-void TrunelMIDINoteCreator::parameterUpdate(int32_t id, Parameter* parameter)
+void MIDINoteCreatorBase::parameterUpdate(int32_t id, Parameter* parameter)
 {
     Trunel::parameterUpdate(id, parameter);
     if (id == BuiltinParameter::ChannelsCreated || id == 0)
         microtonal.store(getParameterSwitch(0), std::memory_order_relaxed);
+}
+
+// --- TrunelMIDINoteCreator ---
+
+// A retrigger makes two messages on one frame.
+TrunelMIDINoteCreator::TrunelMIDINoteCreator() : MIDINoteCreatorBase("Note Creator", "Gate", "Trigger", 2, 2)
+{
 }
 
 bool TrunelMIDINoteCreator::startNote(float frequency, float amplitude, int32_t offset, int32_t frames)
@@ -116,45 +124,8 @@ void TrunelMIDINoteCreator::process()
 // --- MIDINoteCreator2 ---
 
 MIDINoteCreator2::MIDINoteCreator2()
+    : MIDINoteCreatorBase("Note Creator 2", "Note On Trigger", "Note Off Trigger", 1, 0)
 {
-    setTypeName("Note Creator 2");
-    setName("Note Creator 2");
-    addAudioInputs(4);
-    addMIDIOutputs(1);
-    addToggle(0, kMicrotonal);
-}
-
-void MIDINoteCreator2::nameChannels()
-{
-    nameInput(InputFrequency, "Frequency Input (Hz) [7.943, 12911.417]");
-    nameInput(InputAmplitude, "Amplitude Input [0, 1]");
-    nameInput(InputNoteOn, "Note On Trigger");
-    nameInput(InputNoteOff, "Note Off Trigger");
-}
-
-void MIDINoteCreator2::reserveOutput()
-{
-    if (getDSPInfo())
-        getMIDIOut(0).reserve(getDSPInfo()->blockSize);
-}
-
-void MIDINoteCreator2::initialize()
-{
-    Trunel::initialize();
-    reserveOutput();
-}
-
-void MIDINoteCreator2::postDSPInfoChanged()
-{
-    Trunel::postDSPInfoChanged();
-    reserveOutput();
-}
-
-void MIDINoteCreator2::parameterUpdate(int32_t id, Parameter* parameter)
-{
-    Trunel::parameterUpdate(id, parameter);
-    if (id == BuiltinParameter::ChannelsCreated || id == 0)
-        microtonal.store(getParameterSwitch(0), std::memory_order_relaxed);
 }
 
 void MIDINoteCreator2::process()
@@ -200,42 +171,37 @@ void MIDINoteExtractor2::nameChannels()
 
 void MIDINoteExtractor2::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    getMIDIIn(0).splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
     float* frequency = getSampleOut(OutputFrequency);
     float* amplitude = getSampleOut(OutputAmplitude);
     float* noteOn = getSampleOut(OutputNoteOn);
     float* noteOff = getSampleOut(OutputNoteOff);
-    uint32_t position = 0;
-    for (const MIDISlice& slice : slices)
-    {
-        if (slice.hasEvent)
+    walkEventsAndSpans(
+        getMIDIIn(0), slices, getDSPInfo()->blockSize,
+        [this](const MIDIEvent& event)
         {
-            const MIDIEvent& event = slice.event;
             const int kind = statusKind(event);
             if (kind != MIDIStatus::NoteOn && kind != MIDIStatus::NoteOff)
-                continue;
+                return;
             heldAmplitude = kind == MIDIStatus::NoteOff ? 0.0f : float(event.data2 & 0x7F) * kInverse127;
             heldFrequency = frequencyOfNote(event.data1 & 0x7F, event.detune);
             if (heldAmplitude != 0.0f)
                 noteOnPulse = 1.0f;
             else
                 noteOffPulse = 1.0f;
-            continue;
-        }
-        const uint32_t count = std::min(uint32_t(slice.length), frames - position);
-        if (count == 0)
-            continue;
-        std::fill_n(frequency + position, count, heldFrequency);
-        std::fill_n(amplitude + position, count, heldAmplitude);
-        std::fill_n(noteOn + position, count, 0.0f);
-        std::fill_n(noteOff + position, count, 0.0f);
-        noteOn[position] = noteOnPulse;
-        noteOff[position] = noteOffPulse;
-        noteOnPulse = 0.0f;
-        noteOffPulse = 0.0f;
-        position += count;
-    }
+        },
+        [&](uint32_t from, uint32_t count)
+        {
+            if (count == 0)
+                return;
+            std::fill_n(frequency + from, count, heldFrequency);
+            std::fill_n(amplitude + from, count, heldAmplitude);
+            std::fill_n(noteOn + from, count, 0.0f);
+            std::fill_n(noteOff + from, count, 0.0f);
+            noteOn[from] = noteOnPulse;
+            noteOff[from] = noteOffPulse;
+            noteOnPulse = 0.0f;
+            noteOffPulse = 0.0f;
+        });
 }
 
 } // namespace zentor

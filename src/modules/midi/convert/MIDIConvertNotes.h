@@ -23,22 +23,48 @@
 namespace zentor
 {
 
-class TrunelMIDINoteCreator : public Trunel
+// What both note creators share: the frequency and amplitude inputs beside
+// two inputs of their own, the microtonal switch (parameter 0) and the
+// output's room.
+class MIDINoteCreatorBase : public Trunel
 {
 public:
     enum Inputs
     {
         InputFrequency = 0,
         InputAmplitude = 1,
+        // The gate creator's.
         InputGate = 2,
-        InputTrigger = 3
+        InputTrigger = 3,
+        // The trigger creator's.
+        InputNoteOn = 2,
+        InputNoteOff = 3
     };
 
-    TrunelMIDINoteCreator();
     void initialize() override;
     void postDSPInfoChanged() override;
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     void nameChannels() override;
+
+protected:
+    // The output keeps room for perFrame messages a frame and `extra` more.
+    MIDINoteCreatorBase(const char* name, const char* thirdInput, const char* fourthInput, uint32_t perFrame,
+                        uint32_t extra);
+
+    std::atomic<bool> microtonal{false};
+
+private:
+    void reserveOutput();
+
+    const char* const inputNames[2];
+    const uint32_t perFrame;
+    const uint32_t extra;
+};
+
+class TrunelMIDINoteCreator : public MIDINoteCreatorBase
+{
+public:
+    TrunelMIDINoteCreator();
     // Processing thread.
     void process() override;
 
@@ -46,39 +72,20 @@ public:
     int currentNoteNumber() const { return currentNote; }
 
 private:
-    void reserveOutput();
     // A note-on from f and a when f has a note; false otherwise.
     bool startNote(float frequency, float amplitude, int32_t offset, int32_t frames);
 
     int32_t sounding = 0;
     uint8_t currentNote = 255;
     float currentCents = 0.0f;
-    std::atomic<bool> microtonal{false};
 };
 
-class MIDINoteCreator2 : public Trunel
+class MIDINoteCreator2 : public MIDINoteCreatorBase
 {
 public:
-    enum Inputs
-    {
-        InputFrequency = 0,
-        InputAmplitude = 1,
-        InputNoteOn = 2,
-        InputNoteOff = 3
-    };
-
     MIDINoteCreator2();
-    void initialize() override;
-    void postDSPInfoChanged() override;
-    void parameterUpdate(int32_t id, Parameter* parameter) override;
-    void nameChannels() override;
     // Processing thread.
     void process() override;
-
-private:
-    void reserveOutput();
-
-    std::atomic<bool> microtonal{false};
 };
 
 class MIDINoteExtractor2 : public Trunel

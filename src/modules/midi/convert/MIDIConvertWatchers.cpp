@@ -164,17 +164,14 @@ void MIDITimeDelta::stop()
 
 void MIDITimeDelta::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    getMIDIIn(0).splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
     passThrough();
     float* out = getSampleOut(0);
-    uint32_t position = 0;
-    for (const MIDISlice& slice : slices)
-    {
-        if (slice.hasEvent)
+    walkEventsAndSpans(
+        getMIDIIn(0), slices, getDSPInfo()->blockSize,
+        [this](const MIDIEvent& event)
         {
-            if (statusKind(slice.event) == MIDIStatus::System)
-                continue;
+            if (statusKind(event) == MIDIStatus::System)
+                return;
             if (waitingForFirst)
                 waitingForFirst = false;
             else
@@ -182,14 +179,13 @@ void MIDITimeDelta::process()
                 lastDelta = framesSinceEvent;
                 framesSinceEvent = 0;
             }
-            continue;
-        }
-        const uint32_t count = std::min(uint32_t(slice.length), frames - position);
-        if (!waitingForFirst)
-            framesSinceEvent += count;
-        std::fill_n(out + position, count, float(lastDelta));
-        position += count;
-    }
+        },
+        [&](uint32_t from, uint32_t count)
+        {
+            if (!waitingForFirst)
+                framesSinceEvent += count;
+            std::fill_n(out + from, count, float(lastDelta));
+        });
 }
 
 // --- MIDIVoiceCounter ---
@@ -212,16 +208,12 @@ void MIDIVoiceCounter::nameChannels()
 
 void MIDIVoiceCounter::process()
 {
-    const uint32_t frames = getDSPInfo()->blockSize;
-    getMIDIIn(0).splitIntoSegments(slices, frames, 1, midiSliceUnlimitedRun);
     passThrough();
     float* out = getSampleOut(0);
-    uint32_t position = 0;
-    for (const MIDISlice& slice : slices)
-    {
-        if (slice.hasEvent)
+    walkEventsAndSpans(
+        getMIDIIn(0), slices, getDSPInfo()->blockSize,
+        [this](const MIDIEvent& event)
         {
-            const MIDIEvent& event = slice.event;
             const int kind = statusKind(event);
             if (kind == MIDIStatus::NoteOn || kind == MIDIStatus::NoteOff)
                 voiceSets.trackEvent(event);
@@ -229,14 +221,10 @@ void MIDIVoiceCounter::process()
                      ((event.data1 & 0x7F) == 123 || (event.data1 & 0x7F) == 120))
                 voiceSets.clearChannel(event.status & 0x0F);
             else
-                continue;
+                return;
             voiceCount = int32_t(voiceSets.size());
-            continue;
-        }
-        const uint32_t count = std::min(uint32_t(slice.length), frames - position);
-        std::fill_n(out + position, count, float(voiceCount));
-        position += count;
-    }
+        },
+        [&](uint32_t from, uint32_t count) { std::fill_n(out + from, count, float(voiceCount)); });
 }
 
 } // namespace zentor

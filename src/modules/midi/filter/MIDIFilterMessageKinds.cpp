@@ -9,23 +9,12 @@ namespace zentor
 {
 
 MIDIKindSwitchFilter::MIDIKindSwitchFilter(const char* typeName, const char* const* names, int32_t switches)
-    : count(switches)
+    : MIDISplitFilter(typeName, typeName), count(switches)
 {
-    setTypeName(typeName);
-    setName(typeName);
-    addMIDIInputs(1);
-    setReadsMIDIInPlace(true);
-    addMIDIOutputs(2);
     for (std::atomic<uint8_t>& entry : table)
         entry.store(0, std::memory_order_relaxed);
     for (int32_t k = 0; k < switches; ++k)
         addToggle(k, names[k]).untranslated().defaultValue(true);
-}
-
-void MIDIKindSwitchFilter::nameChannels()
-{
-    nameOutput(OutputFiltered, "Filtered Output");
-    nameOutput(OutputRejected, "Rejected Output");
 }
 
 void MIDIKindSwitchFilter::parameterUpdate(int32_t id, Parameter* parameter)

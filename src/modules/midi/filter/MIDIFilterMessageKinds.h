@@ -11,8 +11,8 @@
 // parameterUpdate (any thread) and read by process (processing thread)
 // without a lock.
 
-#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
+#include "modules/midi/filter/MIDISplitFilter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -20,22 +20,12 @@
 namespace zentor
 {
 
-class MIDIKindSwitchFilter : public Trunel
+class MIDIKindSwitchFilter : public MIDISplitFilter
 {
 public:
-    enum Outputs
-    {
-        OutputFiltered = 0,
-        OutputRejected = 1
-    };
-
-    void nameChannels() override;
     // Id -1 reads every switch, 0 to the last switch the one given; other
     // ids are ignored. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    // Room for a whole input on each output.
-    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
-    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     bool isSwitchOn(int32_t k) const { return table[k].load(std::memory_order_relaxed) != 0; }
 

@@ -17,22 +17,12 @@ namespace zentor
 {
 
 MIDIRangeFilter::MIDIRangeFilter(const char* typeName, int32_t largest, bool declareBounds)
+    : MIDISplitFilter(typeName, typeName)
 {
-    setTypeName(typeName);
-    setName(typeName);
-    addMIDIInputs(1);
-    setReadsMIDIInPlace(true);
-    addMIDIOutputs(2);
     if (!declareBounds)
         return;
     addNumber(ParameterMin, "Min Value").range(0, largest).step(1).decimals(0).defaultValue(0);
     addNumber(ParameterMax, "Max Value").range(0, largest).step(1).decimals(0).defaultValue(largest);
-}
-
-void MIDIRangeFilter::nameChannels()
-{
-    nameOutput(OutputFiltered, "Filtered Output");
-    nameOutput(OutputRejected, "Rejected Output");
 }
 
 void MIDIRangeFilter::parameterUpdate(int32_t id, Parameter* parameter)

@@ -9,8 +9,8 @@
 // changed a parameter; process reads them on the processing thread without
 // a lock, so one block may see a new lower bound with the old upper one.
 
-#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
+#include "modules/midi/filter/MIDISplitFilter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,7 +18,7 @@
 namespace zentor
 {
 
-class MIDIRangeFilter : public Trunel
+class MIDIRangeFilter : public MIDISplitFilter
 {
 public:
     enum Parameters
@@ -26,18 +26,8 @@ public:
         ParameterMin = 0,
         ParameterMax = 1
     };
-    enum Outputs
-    {
-        OutputFiltered = 0,
-        OutputRejected = 1
-    };
-
-    void nameChannels() override;
     // Ids -1, 0 and 1 read both bounds; other ids are ignored. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
-    // Room for a whole input on each output.
-    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
-    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     int32_t lowerBound() const { return lower.load(std::memory_order_relaxed); }
     int32_t upperBound() const { return upper.load(std::memory_order_relaxed); }

@@ -68,22 +68,15 @@ bool holds(int32_t operation, float c, float s)
 
 } // namespace
 
-MIDIGate::MIDIGate()
+MIDIGate::MIDIGate() : MIDISplitFilter("MIDI Gate", "Gate", 1)
 {
-    setTypeName("MIDI Gate");
-    setName("Gate");
-    addAudioInputs(1);
-    addMIDIInputs(1);
-    setReadsMIDIInPlace(true);
-    addMIDIOutputs(2);
     setEditorKind(EditorKindNone);
 }
 
 void MIDIGate::nameChannels()
 {
     nameInput(0, "Gate Signal");
-    nameOutput(OutputFiltered, "Filtered Output");
-    nameOutput(OutputRejected, "Rejected Output");
+    MIDISplitFilter::nameChannels();
 }
 
 void MIDIGate::process()
@@ -98,14 +91,8 @@ void MIDIGate::process()
                             });
 }
 
-MIDIComparisonFilter::MIDIComparisonFilter()
+MIDIComparisonFilter::MIDIComparisonFilter() : MIDISplitFilter("Comparison Filter", "Comparison Filter", 1)
 {
-    setTypeName("Comparison Filter");
-    setName("Comparison Filter");
-    addAudioInputs(1);
-    addMIDIInputs(1);
-    setReadsMIDIInPlace(true);
-    addMIDIOutputs(2);
     addChoice(ParameterComparisonValue, "Comparison value", {"Number", "Value", "Channel"}).mirror(compared);
     addChoice(
         ParameterComparisonOperator, "Comparison operator",
@@ -116,8 +103,7 @@ MIDIComparisonFilter::MIDIComparisonFilter()
 void MIDIComparisonFilter::nameChannels()
 {
     nameInput(0, "Value to use for comparison");
-    nameOutput(OutputFiltered, "Filtered Output");
-    nameOutput(OutputRejected, "Rejected Output");
+    MIDISplitFilter::nameChannels();
 }
 
 void MIDIComparisonFilter::process()

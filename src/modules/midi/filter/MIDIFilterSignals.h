@@ -10,8 +10,8 @@
 // two settings are relaxed atomics written by parameterUpdate (any thread)
 // and read by process (processing thread) without a lock.
 
-#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
+#include "modules/midi/filter/MIDISplitFilter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,24 +19,15 @@
 namespace zentor
 {
 
-class MIDIGate final : public Trunel
+class MIDIGate final : public MIDISplitFilter
 {
 public:
-    enum Outputs
-    {
-        OutputFiltered = 0,
-        OutputRejected = 1
-    };
-
     MIDIGate();
     void nameChannels() override;
     void process() override;
-    // Room for a whole input on each output.
-    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
-    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 };
 
-class MIDIComparisonFilter final : public Trunel
+class MIDIComparisonFilter final : public MIDISplitFilter
 {
 public:
     enum Parameters
@@ -59,19 +50,10 @@ public:
         Equal = 4,
         Different = 5
     };
-    enum Outputs
-    {
-        OutputFiltered = 0,
-        OutputRejected = 1
-    };
-
     MIDIComparisonFilter();
     void nameChannels() override;
     // Ids -1, 0 and 1; other ids are ignored. Any thread.
     void process() override;
-    // Room for a whole input on each output.
-    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
-    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     int32_t comparedNumber() const { return compared.load(std::memory_order_relaxed); }
     int32_t comparisonOperator() const { return operation.load(std::memory_order_relaxed); }

@@ -33,24 +33,13 @@ void mirrorSwitches(Trunel& module, int32_t id, Parameter* parameter, std::atomi
 
 MIDISwitchTableFilter::MIDISwitchTableFilter(const char* typeName, int32_t switches, bool initiallyOn,
                                              std::string (*nameOf)(int32_t k))
-    : count(switches)
+    : MIDISplitFilter(typeName, typeName), count(switches)
 {
     buildStartupTables();
-    setTypeName(typeName);
-    setName(typeName);
-    addMIDIInputs(1);
-    setReadsMIDIInPlace(true);
-    addMIDIOutputs(2);
     for (std::atomic<uint8_t>& entry : table)
         entry.store(0, std::memory_order_relaxed);
     for (int32_t k = 0; k < switches; ++k)
         addToggle(k, nameOf(k)).untranslated().defaultValue(initiallyOn);
-}
-
-void MIDISwitchTableFilter::nameChannels()
-{
-    nameOutput(OutputFiltered, "Filtered Output");
-    nameOutput(OutputRejected, "Rejected Output");
 }
 
 void MIDISwitchTableFilter::parameterUpdate(int32_t id, Parameter* parameter)

@@ -11,8 +11,8 @@
 // atomics that process reads on the processing thread: no lock, and a
 // change applies from the next event read.
 
-#include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
+#include "modules/midi/filter/MIDISplitFilter.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,24 +27,14 @@ namespace zentor
 void mirrorSwitches(Trunel& module, int32_t id, Parameter* parameter, std::atomic<uint8_t>* table,
                     int32_t count);
 
-class MIDISwitchTableFilter : public Trunel
+class MIDISwitchTableFilter : public MIDISplitFilter
 {
 public:
-    enum Outputs
-    {
-        OutputFiltered = 0,
-        OutputRejected = 1
-    };
-
-    void nameChannels() override;
     // Id -1 reads every switch, 0 to N - 1 the one given; other ids leave
     // the table alone. Any thread.
     void parameterUpdate(int32_t id, Parameter* parameter) override;
     // The switch-grid panel over switches 0 to N - 1. GUI thread.
     ContainedGUI* createGUI(wxWindow* window) override;
-    // Room for a whole input on each output.
-    void initialize() override { midievents::keepInputRoomOnOutputs(*this); }
-    void postDSPInfoChanged() override { midievents::keepInputRoomOnOutputs(*this); }
 
     int32_t switchCount() const { return count; }
     // The table entry of switch k, as process reads it.

@@ -6,6 +6,7 @@
 #include "model/module/Trunel.h"
 #include "modules/midi/MIDIEventTools.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,24 @@ inline int32_t wrap128(int32_t value)
     if (value < 0)
         return value + 128;
     return value;
+}
+
+// The thread of a parameter update: "close notes" and "close sustain" read
+// after their change (both once the channels are made); turning the sustain
+// closing off asks the processing thread to forget the pedals it tracks.
+inline void readNoteClosing(const Trunel& module, int32_t id, int32_t closeNotesId, int32_t closeSustainId,
+                            std::atomic<bool>& closeNotes, std::atomic<bool>& closeSustain,
+                            std::atomic<bool>& forgetPedals)
+{
+    const bool all = id == BuiltinParameter::ChannelsCreated;
+    if (all || id == closeNotesId)
+        closeNotes.store(module.getParameterSwitch(closeNotesId), std::memory_order_release);
+    if (!all && id != closeSustainId)
+        return;
+    const bool on = module.getParameterSwitch(closeSustainId);
+    closeSustain.store(on, std::memory_order_release);
+    if (!on)
+        forgetPedals.store(true, std::memory_order_release);
 }
 
 } // namespace zentor::miditransform

@@ -60,15 +60,8 @@ void MIDIKeySwitch::parameterUpdate(int32_t id, Parameter* parameter)
     }
     else if (id >= 0 && id < 16)
         assignKey(id);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterCloseNotes)
-        closeNotes.store(getParameterSwitch(ParameterCloseNotes), std::memory_order_release);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterCloseSustain)
-    {
-        const bool on = getParameterSwitch(ParameterCloseSustain);
-        closeSustain.store(on, std::memory_order_release);
-        if (!on)
-            forgetPedalsRequested.store(true, std::memory_order_release);
-    }
+    readNoteClosing(*this, id, ParameterCloseNotes, ParameterCloseSustain, closeNotes, closeSustain,
+                    forgetPedalsRequested);
 }
 
 void MIDIKeySwitch::assignKey(int32_t channel)

@@ -100,15 +100,8 @@ void MIDISplitter::parameterUpdate(int32_t id, Parameter* parameter)
         if (old == ModeProgramChange && value != ModeProgramChange)
             forgetNotesRequested.store(true, std::memory_order_release);
     }
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterCloseNotes)
-        closeNotes.store(getParameterSwitch(ParameterCloseNotes), std::memory_order_release);
-    if (id == BuiltinParameter::ChannelsCreated || id == ParameterCloseSustain)
-    {
-        const bool on = getParameterSwitch(ParameterCloseSustain);
-        closeSustain.store(on, std::memory_order_release);
-        if (!on)
-            forgetPedalsRequested.store(true, std::memory_order_release);
-    }
+    readNoteClosing(*this, id, ParameterCloseNotes, ParameterCloseSustain, closeNotes, closeSustain,
+                    forgetPedalsRequested);
 }
 
 void MIDISplitter::initialize()

@@ -76,7 +76,7 @@ Body* createTrunelBodies(Scene* scene, Trunel* module, double width, double heig
 }
 
 Body::Body(Scene* scene, Trunel* module, double width, double height, const Vec3f& start, unsigned bodyIndex)
-    : GLObject(scene, start), width(width), height(height), module(module), bodyIndex(bodyIndex), scene(scene)
+    : BoxObject(scene, start, width, height), module(module), bodyIndex(bodyIndex), scene(scene)
 {
     lastName = module->getName();
     setContext(module->getContext());
@@ -241,24 +241,6 @@ void Body::setHover(bool isHovered)
     if (!scene || !scene->hasStatusLine())
         return;
     scene->setStatusText(isHovered ? hoverText() : std::string());
-}
-
-void Body::hit(float x, float y, ObjectList& hits)
-{
-    GLObject::hit(x, y, hits);
-    if (position.x <= x && x <= position.x + width && position.y <= y && y <= position.y + height)
-        hits.push_back(this);
-}
-
-void Body::hitBox(float x0, float y0, float x1, float y1, ObjectList& hits)
-{
-    GLObject::hitBox(x0, y0, x1, y1, hits);
-    const bool xOverlaps =
-        (x0 < position.x && position.x < x1) || (position.x < x0 && x0 < position.x + width);
-    const bool yOverlaps =
-        (y0 < position.y && position.y < y1) || (position.y < y0 && y0 < position.y + height);
-    if (xOverlaps && yOverlaps)
-        hits.push_back(this);
 }
 
 void Body::prepare()

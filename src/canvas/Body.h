@@ -23,7 +23,7 @@ class TrunelGroup;
 namespace zentor::canvas
 {
 
-class Body : public GLObject, public zentor::Body
+class Body : public BoxObject, public zentor::Body
 {
 public:
     Body(Scene* scene, Trunel* module, double width, double height, const Vec3f& position,
@@ -39,13 +39,9 @@ public:
     void render(unsigned int mode) override;
     bool rendersAtPosition() const override { return true; }
     bool addToBatch(SceneBatch& batch) override;
-    void hit(float x, float y, ObjectList& hits) override;
-    void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
     void refreshCustomColour() override;
 
     Trunel* getTrunel() override { return module; }
-    double getWidth() const { return width; }
-    double getHeight() const { return height; }
     unsigned getBodyIndex() const { return bodyIndex; }
     void layout();
     void applyCustomColour(const SkinColour& colour);
@@ -75,8 +71,6 @@ private:
     // batch; nothing when none of it can be seen.
     void gather(SceneBatch& batch, bool withPins);
 
-    double width;
-    double height;
     Trunel* module;
     SkinColour labelColour;
     SkinColour topColour;

@@ -17,7 +17,7 @@ namespace zentor::canvas
 
 Connector::Connector(Scene* scene, TrunelGroup* group, double width, double height, int32_t direction,
                      int32_t kind, int32_t index, int32_t kindIndex, const Vec3f& position)
-    : GLObject(scene, position), width(width), height(height), direction(direction), kind(kind), index(index),
+    : BoxObject(scene, position, width, height), direction(direction), kind(kind), index(index),
       kindIndex(kindIndex), module(group)
 {
     if (group)
@@ -27,8 +27,8 @@ Connector::Connector(Scene* scene, TrunelGroup* group, double width, double heig
 
 Connector::Connector(GLObject* parent, double width, double height, int32_t direction, int32_t kind,
                      int32_t index, int32_t kindIndex, const Vec3f& position)
-    : GLObject(parent, position), width(width), height(height), direction(direction), kind(kind),
-      index(index), kindIndex(kindIndex), module(nullptr)
+    : BoxObject(parent, position, width, height), direction(direction), kind(kind), index(index),
+      kindIndex(kindIndex), module(nullptr)
 {
     if (Body* body = dynamic_cast<Body*>(parent))
         module = body->getTrunel();
@@ -145,24 +145,6 @@ void Connector::gather(SceneBatch& batch)
 void Connector::renderScaled(unsigned int mode, double)
 {
     render(mode);
-}
-
-void Connector::hit(float x, float y, ObjectList& hits)
-{
-    GLObject::hit(x, y, hits);
-    if (position.x <= x && x <= position.x + width && position.y <= y && y <= position.y + height)
-        hits.push_back(this);
-}
-
-void Connector::hitBox(float x0, float y0, float x1, float y1, ObjectList& hits)
-{
-    GLObject::hitBox(x0, y0, x1, y1, hits);
-    const bool xOverlaps =
-        (x0 < position.x && position.x < x1) || (position.x < x0 && x0 < position.x + width);
-    const bool yOverlaps =
-        (y0 < position.y && position.y < y1) || (position.y < y0 && y0 < position.y + height);
-    if (xOverlaps && yOverlaps)
-        hits.push_back(this);
 }
 
 void Connector::getRect(int* x0, int* y0, int* x1, int* y1) const

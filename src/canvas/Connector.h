@@ -19,7 +19,7 @@ namespace zentor::canvas
 
 class Cable;
 
-class Connector : public GLObject
+class Connector : public BoxObject
 {
 public:
     // A group pin of the scene for the group's channel.
@@ -39,8 +39,6 @@ public:
     bool rendersAtPosition() const override { return true; }
     // The pin's fill and outline into the batch.
     void gather(SceneBatch& batch);
-    void hit(float x, float y, ObjectList& hits) override;
-    void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
 
     // 0 input, 1 output.
     int32_t getDirection() const { return direction; }
@@ -49,8 +47,6 @@ public:
     int32_t getIndex() const { return index; }
     int32_t getKindIndex() const { return kindIndex; }
     Trunel* getTrunel() const { return module; }
-    double getWidth() const { return width; }
-    double getHeight() const { return height; }
     void getRect(int* x0, int* y0, int* x1, int* y1) const;
     void setSceneLevel(bool groupPin) { sceneLevel = groupPin; }
     bool isSceneLevel() const { return sceneLevel; }
@@ -70,8 +66,6 @@ public:
 private:
     void grow(bool on);
 
-    double width;
-    double height;
     int32_t direction;
     int32_t kind;
     int32_t index;

@@ -206,4 +206,22 @@ void GLObject::showStatus(const std::string& text) const
         scene->setStatusText(text);
 }
 
+void BoxObject::hit(float x, float y, ObjectList& hits)
+{
+    GLObject::hit(x, y, hits);
+    if (position.x <= x && x <= position.x + width && position.y <= y && y <= position.y + height)
+        hits.push_back(this);
+}
+
+void BoxObject::hitBox(float x0, float y0, float x1, float y1, ObjectList& hits)
+{
+    GLObject::hitBox(x0, y0, x1, y1, hits);
+    const bool xOverlaps =
+        (x0 < position.x && position.x < x1) || (position.x < x0 && x0 < position.x + width);
+    const bool yOverlaps =
+        (y0 < position.y && position.y < y1) || (position.y < y0 && y0 < position.y + height);
+    if (xOverlaps && yOverlaps)
+        hits.push_back(this);
+}
+
 } // namespace zentor::canvas

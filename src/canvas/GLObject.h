@@ -105,4 +105,25 @@ protected:
     SkinColour inactiveColour;
 };
 
+// An object that occupies the rectangle of its size from its position: the
+// hit tests take it after its children when the point lies in the rectangle
+// (bounds inclusive) or the box overlaps it.
+class BoxObject : public GLObject
+{
+public:
+    BoxObject(GLObject* parent, const Vec3f& position, double width, double height)
+        : GLObject(parent, position), width(width), height(height)
+    {
+    }
+
+    void hit(float x, float y, ObjectList& hits) override;
+    void hitBox(float x0, float y0, float x1, float y1, ObjectList& hits) override;
+    double getWidth() const { return width; }
+    double getHeight() const { return height; }
+
+protected:
+    double width;
+    double height;
+};
+
 } // namespace zentor::canvas

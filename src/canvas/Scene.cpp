@@ -56,6 +56,17 @@ bool isWithin(const GLObject* object, const GLObject* root)
     return false;
 }
 
+// The rectangle's corners as one primitive of the shape.
+void drawRectAs(GLenum shape, const SceneRect& r)
+{
+    glBegin(shape);
+    glVertex2d(r.x0, r.y0);
+    glVertex2d(r.x1, r.y0);
+    glVertex2d(r.x1, r.y1);
+    glVertex2d(r.x0, r.y1);
+    glEnd();
+}
+
 } // namespace
 
 std::string preloadGlyphs()
@@ -485,26 +496,13 @@ void Scene::drawRadar()
 
     glLineWidth(static_cast<float>(1.3 * p));
     setColour(radarBoxColour);
-    glBegin(GL_LINE_LOOP);
-    glVertex2d(radarBox.x0, radarBox.y0);
-    glVertex2d(radarBox.x1, radarBox.y0);
-    glVertex2d(radarBox.x1, radarBox.y1);
-    glVertex2d(radarBox.x0, radarBox.y1);
-    glEnd();
+    drawRectAs(GL_LINE_LOOP, radarBox);
 
     radarContentRect =
         radarContent(extent, {low.x, high.x, low.y, high.y}, pan, getZoom(), p, radarBox.x0, radarBox.y0);
-    const SceneRect& c = radarContentRect;
     setColour(radarContentColour);
     for (GLenum shape : {GL_LINE_LOOP, GL_QUADS})
-    {
-        glBegin(shape);
-        glVertex2d(c.x0, c.y0);
-        glVertex2d(c.x1, c.y0);
-        glVertex2d(c.x1, c.y1);
-        glVertex2d(c.x0, c.y1);
-        glEnd();
-    }
+        drawRectAs(shape, radarContentRect);
 }
 
 std::string Scene::hudText() const
@@ -625,6 +623,17 @@ void Scene::collectBodiesOf(const Trunel* module, std::vector<Body*>& bodies) co
     for (GLObject* child : children)
         if (auto* body = dynamic_cast<Body*>(child); body && body->getTrunel() == module)
             bodies.push_back(body);
+}
+
+void Scene::deleteBodiesOf(const Trunel* module)
+{
+    std::vector<Body*> bodies;
+    collectBodiesOf(module, bodies);
+    for (Body* body : bodies)
+    {
+        removeChild(body);
+        delete body;
+    }
 }
 
 float Scene::measureText(const std::string& text) const

@@ -138,6 +138,8 @@ public:
     Connector* findConnector(const std::string& moduleId, int32_t direction, int32_t index) const;
     Cable* findCableForLink(const TrunelLink& link) const;
     void collectBodiesOf(const Trunel* module, std::vector<Body*>& bodies) const;
+    // The module's bodies out of the scene and deleted.
+    void deleteBodiesOf(const Trunel* module);
 
     float getPixelScale() const { return pixelScale; }
     void setPixelScale(float scale) { pixelScale = scale; }
@@ -198,6 +200,9 @@ public:
     bool probeCableUnderPin(int x0, int y0, int x1, int y1, Connector* pin);
     bool highlightInsertCables(const ObjectList& hits);
     void planInsertIntoCable(Cable* cable, std::vector<TrunelLink>& unlinks, std::vector<TrunelLink>& links);
+    // The unlinks, then the links, each as one undoable edit when there are
+    // any; nothing without a group and an instance.
+    void submitRelinks(const std::vector<TrunelLink>& unlinks, const std::vector<TrunelLink>& links);
     void pullOutSelectedTrunel();
     void linkAllChannels(int32_t sourceStart, int32_t destinationStart, const std::string& sourceId,
                          const std::string& destinationId);

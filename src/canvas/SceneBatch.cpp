@@ -39,6 +39,21 @@ void pushColour(std::vector<float>& list, const SkinColour& colour, int times)
     }
 }
 
+// The first of the used entries whose key has the value, else the next
+// entry (made when the list has none left) taking it.
+template <typename Entry, typename Key>
+Entry& reusedEntry(std::vector<Entry>& list, size_t& used, Key Entry::*key, Key value)
+{
+    for (size_t i = 0; i < used; ++i)
+        if (list[i].*key == value)
+            return list[i];
+    if (used == list.size())
+        list.emplace_back();
+    Entry& made = list[used++];
+    made.*key = value;
+    return made;
+}
+
 } // namespace
 
 void SceneBatch::begin(const Vec3f& offset, float factor, int viewWidth, int viewHeight)
@@ -114,26 +129,12 @@ void SceneBatch::claimBoxArea(const Rect& device)
 
 SceneBatch::Loops& SceneBatch::loopsOf(std::vector<Loops>& list, size_t& used, float lineWidth)
 {
-    for (size_t i = 0; i < used; ++i)
-        if (list[i].lineWidth == lineWidth)
-            return list[i];
-    if (used == list.size())
-        list.emplace_back();
-    Loops& made = list[used++];
-    made.lineWidth = lineWidth;
-    return made;
+    return reusedEntry(list, used, &Loops::lineWidth, lineWidth);
 }
 
 SceneBatch::Quads& SceneBatch::quadsOf(std::vector<Quads>& list, size_t& used, unsigned int texture)
 {
-    for (size_t i = 0; i < used; ++i)
-        if (list[i].texture == texture)
-            return list[i];
-    if (used == list.size())
-        list.emplace_back();
-    Quads& made = list[used++];
-    made.texture = texture;
-    return made;
+    return reusedEntry(list, used, &Quads::texture, texture);
 }
 
 void SceneBatch::addOutline(Loops& loops, const Rect& r, const SkinColour& colour)
@@ -199,7 +200,8 @@ void SceneBatch::addText(const SceneTextureFont::Layout& text, float x, float y,
     }
 }
 
-bool SceneBatch::stripCovers(const std::vector<float>& points, float margin, uint32_t rank) const
+template <typename Visit>
+bool SceneBatch::visitStripCells(const std::vector<float>& points, float margin, Visit visit) const
 {
     for (size_t i = 0; i + 3 < points.size(); i += 2)
     {
@@ -212,38 +214,32 @@ bool SceneBatch::stripCovers(const std::vector<float>& points, float margin, uin
             continue;
         for (int y = cy0; y <= cy1; ++y)
             for (int x = cx0; x <= cx1; ++x)
-            {
-                const size_t cell = static_cast<size_t>(y) * columns + x;
-                if (cellBatch[cell] == batchNumber && cellRank[cell] > rank + 1)
+                if (visit(static_cast<size_t>(y) * columns + x))
                     return true;
-            }
     }
     return false;
 }
 
+bool SceneBatch::stripCovers(const std::vector<float>& points, float margin, uint32_t rank) const
+{
+    return visitStripCells(points, margin,
+                           [this, rank](size_t cell)
+                           { return cellBatch[cell] == batchNumber && cellRank[cell] > rank + 1; });
+}
+
 void SceneBatch::markStrip(const std::vector<float>& points, float margin, uint32_t rank)
 {
-    for (size_t i = 0; i + 3 < points.size(); i += 2)
-    {
-        const Rect device =
-            toDevice({std::min(points[i], points[i + 2]), std::min(points[i + 1], points[i + 3]),
-                      std::max(points[i], points[i + 2]), std::max(points[i + 1], points[i + 3])});
-        int cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
-        if (!cellsOf({device.x0 - margin, device.y0 - margin, device.x1 + margin, device.y1 + margin}, cx0,
-                     cy0, cx1, cy1))
-            continue;
-        for (int y = cy0; y <= cy1; ++y)
-            for (int x = cx0; x <= cx1; ++x)
-            {
-                const size_t cell = static_cast<size_t>(y) * columns + x;
-                if (cellBatch[cell] != batchNumber)
-                {
-                    cellBatch[cell] = batchNumber;
-                    cellRank[cell] = 0;
-                }
-                cellRank[cell] = std::max(cellRank[cell], rank + 1);
-            }
-    }
+    visitStripCells(points, margin,
+                    [this, rank](size_t cell)
+                    {
+                        if (cellBatch[cell] != batchNumber)
+                        {
+                            cellBatch[cell] = batchNumber;
+                            cellRank[cell] = 0;
+                        }
+                        cellRank[cell] = std::max(cellRank[cell], rank + 1);
+                        return false;
+                    });
 }
 
 void SceneBatch::addCable(const std::vector<float>& points, const Rect& device, const SkinColour& colour,

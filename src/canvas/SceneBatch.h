@@ -94,6 +94,10 @@ private:
     Quads& quadsOf(std::vector<Quads>& list, size_t& used, unsigned int texture);
     // The grid cells under a device rectangle: false when none is in the view.
     bool cellsOf(const Rect& device, int& cx0, int& cy0, int& cx1, int& cy1) const;
+    // Each grid cell under a segment of the strip widened by margin, given
+    // by its index, until visit returns true; true when it did.
+    template <typename Visit>
+    bool visitStripCells(const std::vector<float>& points, float margin, Visit visit) const;
     // Whether a cell under the strip holds a cable drawn after rank's.
     bool stripCovers(const std::vector<float>& points, float margin, uint32_t rank) const;
     void markStrip(const std::vector<float>& points, float margin, uint32_t rank);

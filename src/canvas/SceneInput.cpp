@@ -50,6 +50,16 @@ bool builtinBool(const Trunel& module, int32_t id, bool& value)
     return parameter && parameter->getValue(value);
 }
 
+// A scene-level pin takes the selection as any object does, without its
+// own rules; every other object by its own.
+void selectObject(GLObject* object, bool selected)
+{
+    if (auto* pin = dynamic_cast<Connector*>(object); pin && pin->isSceneLevel())
+        pin->GLObject::setSelected(selected);
+    else
+        object->setSelected(selected);
+}
+
 } // namespace
 
 void Scene::setInputView(int width, int height)
@@ -109,23 +119,13 @@ void Scene::unselectAll()
     ObjectList selection;
     collectSelected(selection);
     for (GLObject* object : selection)
-    {
-        if (auto* pin = dynamic_cast<Connector*>(object); pin && pin->isSceneLevel())
-            pin->GLObject::setSelected(false);
-        else
-            object->setSelected(false);
-    }
+        selectObject(object, false);
 }
 
 void Scene::selectAllObjects()
 {
     for (GLObject* child : children)
-    {
-        if (auto* pin = dynamic_cast<Connector*>(child); pin && pin->isSceneLevel())
-            pin->GLObject::setSelected(true);
-        else
-            child->setSelected(true);
-    }
+        selectObject(child, true);
 }
 
 int Scene::countSelected()
@@ -660,6 +660,11 @@ void Scene::insertIntoCables()
     insertionCables.clear();
     insertionMap.clear();
     insertCandidate = false;
+    submitRelinks(unlinks, links);
+}
+
+void Scene::submitRelinks(const std::vector<TrunelLink>& unlinks, const std::vector<TrunelLink>& links)
+{
     if (!group || !instance)
         return;
     if (!unlinks.empty())
@@ -763,12 +768,7 @@ void Scene::pullOutSelectedTrunel()
                 unlinks.push_back(busier[n]->getLink());
         }
     }
-    if (!group || !instance)
-        return;
-    if (!unlinks.empty())
-        submit(std::make_unique<UnlinkTrunelsBundleCommand>(*group, unlinks, *instance));
-    if (!links.empty())
-        submit(std::make_unique<LinkTrunelsBundleCommand>(*group, links, *instance));
+    submitRelinks(unlinks, links);
 }
 
 void Scene::linkAllChannels(int32_t sourceStart, int32_t destinationStart, const std::string& sourceId,

@@ -98,9 +98,7 @@ MIDIDevice::~MIDIDevice()
     {
         logErrorLine() << "unknown exception on MIDIDevicee dtor " << getTypeName();
     }
-    if (acquired)
-        if (TrunelInstance* instance = getInstance())
-            midiDeviceManager().releaseMIDIDevice(instance, int(portId));
+    releasePort();
     if (Singleton<DeviceManager>::exists())
     {
         if (kind == 0)
@@ -108,17 +106,7 @@ MIDIDevice::~MIDIDevice()
         else
             midiDeviceManager().unregisterMIDIOutputName(getUID());
     }
-    const std::vector<MIDIDevice*> destinations = feedbackDestinations;
-    for (MIDIDevice* output : destinations)
-    {
-        removeFeedbackDestination(output);
-        output->removeFeedbackSource(this);
-    }
-    const std::vector<MIDIDevice*> sources = feedbackSources;
-    for (MIDIDevice* input : sources)
-        input->removeFeedbackDestination(this);
-    feedbackDestinations.clear();
-    feedbackSources.clear();
+    leaveFeedback();
 }
 
 TrunelInstance* MIDIDevice::getInstance()
@@ -244,6 +232,14 @@ void MIDIDevice::acquire()
 
 void MIDIDevice::release()
 {
+    leaveFeedback();
+    releasePort();
+    acquired = false;
+    logInfoLine() << "MIDIDevice: " << getTypeId() << " is released";
+}
+
+void MIDIDevice::leaveFeedback()
+{
     const std::vector<MIDIDevice*> destinations = feedbackDestinations;
     for (MIDIDevice* output : destinations)
     {
@@ -256,42 +252,41 @@ void MIDIDevice::release()
         input->removeFeedbackDestination(this);
         removeFeedbackSource(input);
     }
+}
+
+void MIDIDevice::releasePort()
+{
     if (acquired)
         if (TrunelInstance* instance = getInstance())
             midiDeviceManager().releaseMIDIDevice(instance, int(portId));
-    acquired = false;
-    logInfoLine() << "MIDIDevice: " << getTypeId() << " is released";
+}
+
+bool MIDIDevice::runDriver(const char* step, void (MIDIDriver::*call)())
+{
+    logInfoLine() << "MIDIDevice::" << step << "()";
+    if (!isActive() || !driver)
+        return false;
+    try
+    {
+        (driver.get()->*call)();
+        return true;
+    }
+    catch (...)
+    {
+        logErrorLine() << "MidiDevice: " << getTypeId() << " unknown exception in " << step;
+    }
+    return false;
 }
 
 void MIDIDevice::start()
 {
-    logInfo("MIDIDevice::start()");
-    if (!isActive() || !driver)
-        return;
-    try
-    {
-        driver->start();
+    if (runDriver("start", &MIDIDriver::start))
         referenceTime.store(0, std::memory_order_relaxed);
-    }
-    catch (...)
-    {
-        logErrorLine() << "MidiDevice: " << getTypeId() << " unknown exception in start";
-    }
 }
 
 void MIDIDevice::stop()
 {
-    logInfo("MIDIDevice::stop()");
-    if (!isActive() || !driver)
-        return;
-    try
-    {
-        driver->stop();
-    }
-    catch (...)
-    {
-        logErrorLine() << "MidiDevice: " << getTypeId() << " unknown exception in stop";
-    }
+    runDriver("stop", &MIDIDriver::stop);
 }
 
 void MIDIDevice::setActive(bool on)
@@ -518,10 +513,7 @@ void MIDIDevice::addFeedbackDestination(MIDIDevice* output)
     if (!output || hasFeedbackDestination(output))
         return;
     feedbackDestinations.push_back(output);
-    ParameterLinkList links;
-    getParameterLinks(links);
-    for (const ParameterLinkPair& link : links)
-        mirrorLink(*output, link);
+    stepLinks(*output, &MIDIDevice::mirrorLink);
 }
 
 void MIDIDevice::removeFeedbackDestination(MIDIDevice* output)
@@ -530,10 +522,15 @@ void MIDIDevice::removeFeedbackDestination(MIDIDevice* output)
     if (it == feedbackDestinations.end())
         return;
     feedbackDestinations.erase(it);
+    stepLinks(*output, &MIDIDevice::unmirrorLink);
+}
+
+void MIDIDevice::stepLinks(MIDIDevice& output, LinkStep step)
+{
     ParameterLinkList links;
     getParameterLinks(links);
     for (const ParameterLinkPair& link : links)
-        unmirrorLink(*output, link);
+        (this->*step)(output, link);
 }
 
 bool MIDIDevice::hasFeedbackDestination(MIDIDevice* output) const
@@ -558,21 +555,22 @@ void MIDIDevice::removeFeedbackSource(MIDIDevice* input)
 void MIDIDevice::addParameterLink(int32_t producerId, Parameter* listener)
 {
     MIDICCSource::addParameterLink(producerId, listener);
-    Parameter* producer = getParameter(producerId);
-    if (!producer || !mirrors(producerId))
-        return;
-    for (MIDIDevice* output : feedbackDestinations)
-        mirrorLink(*output, ParameterLinkPair{producer, listener});
+    stepProducerLink(producerId, listener, &MIDIDevice::mirrorLink);
 }
 
 void MIDIDevice::removeParameterLink(int32_t producerId, Parameter* listener)
 {
     MIDICCSource::removeParameterLink(producerId, listener);
+    stepProducerLink(producerId, listener, &MIDIDevice::unmirrorLink);
+}
+
+void MIDIDevice::stepProducerLink(int32_t producerId, Parameter* listener, LinkStep step)
+{
     Parameter* producer = getParameter(producerId);
     if (!producer || !mirrors(producerId))
         return;
     for (MIDIDevice* output : feedbackDestinations)
-        unmirrorLink(*output, ParameterLinkPair{producer, listener});
+        (this->*step)(*output, ParameterLinkPair{producer, listener});
 }
 
 void MIDIDevice::getFeedbackDestinations(std::vector<Trunel*>& out)

@@ -99,8 +99,22 @@ public:
     void setMillisecondClock(uint32_t (*clock)()) { milliseconds = clock; }
 
 private:
+    using LinkStep = void (MIDIDevice::*)(MIDIDevice& output, const ParameterLinkPair& link);
+
     void mirrorLink(MIDIDevice& output, const ParameterLinkPair& link);
     void unmirrorLink(MIDIDevice& output, const ParameterLinkPair& link);
+    // The step for each of the module's links towards the output.
+    void stepLinks(MIDIDevice& output, LinkStep step);
+    // The step for the link towards every feedback output, when the
+    // producer is a mirrored controller.
+    void stepProducerLink(int32_t producerId, Parameter* listener, LinkStep step);
+    // Off every feedback output and input, both ways.
+    void leaveFeedback();
+    // The port given back to the device manager when it was acquired.
+    void releasePort();
+    // The driver's start or stop (named step) while active with a driver,
+    // an exception logged; false when it threw or did not run.
+    bool runDriver(const char* step, void (MIDIDriver::*call)());
     bool mirrors(int32_t id) const;
     void addClockListener(DSPInfo* settings);
     void removeClockListener();

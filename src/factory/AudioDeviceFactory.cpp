@@ -38,11 +38,6 @@ AudioDeviceFactory::AudioDeviceFactory(DeviceDirectory& directory) : directory(d
     }
 }
 
-void AudioDeviceFactory::getDescriptions(std::vector<TrunelDescription>& list)
-{
-    appendDeviceDescriptions(devices, list);
-}
-
 Trunel* AudioDeviceFactory::createTrunel(TrunelContext* context, const std::string& identifier)
 {
     auto entry = findDeviceByIdentifier(devices, identifier);
@@ -80,11 +75,6 @@ Trunel* AudioDeviceFactory::makeModule(TrunelContext* context, const TrunelDescr
     directory.setAudioDeviceModule(index, module.get());
     module->setName(description.displayName);
     return module.release();
-}
-
-void AudioDeviceFactory::clear()
-{
-    devices.clear();
 }
 
 } // namespace zentor

@@ -7,21 +7,19 @@
 // The list is made once, at construction. GUI thread; no lock.
 
 #include "factory/DeviceEntries.h"
-#include "factory/TrunelFactory.h"
 
 namespace zentor
 {
 
 class DeviceDirectory;
 
-class AudioDeviceFactory : public TrunelFactory
+class AudioDeviceFactory : public DeviceListFactory
 {
 public:
     // Over the installed device directory.
     AudioDeviceFactory();
     explicit AudioDeviceFactory(DeviceDirectory& directory);
 
-    void getDescriptions(std::vector<TrunelDescription>& list) override;
     // Null when no entry has the identifier, the device is held, or no device
     // module maker is installed. Throws InstantiationException when the
     // instance cannot have the device.
@@ -30,13 +28,11 @@ public:
     // identifier is not used.
     Trunel* createDeviceTrunel(TrunelContext* context, const std::string& deviceName,
                                const std::string& identifier) override;
-    void clear() override;
 
 private:
     Trunel* makeModule(TrunelContext* context, const TrunelDescription& description, uint32_t index);
 
     DeviceDirectory& directory;
-    DeviceEntries devices;
 };
 
 } // namespace zentor

@@ -1,8 +1,10 @@
 #pragma once
 // The list that every device factory keeps: each device's type description
 // with the device's index in the device manager's (or the ReWire mixer
-// side's) list, in description order.
+// side's) list, in description order; and the base of the factories that
+// keep it.
 
+#include "factory/TrunelFactory.h"
 #include "model/module/TrunelDescription.h"
 
 #include <cstdint>
@@ -40,5 +42,20 @@ inline void appendDeviceDescriptions(const DeviceEntries& devices, std::vector<T
     for (const auto& entry : devices)
         list.push_back(entry.first);
 }
+
+// A device factory: its types are the listed devices' descriptions, and
+// clear empties the list.
+class DeviceListFactory : public TrunelFactory
+{
+public:
+    void getDescriptions(std::vector<TrunelDescription>& list) override
+    {
+        appendDeviceDescriptions(devices, list);
+    }
+    void clear() override { devices.clear(); }
+
+protected:
+    DeviceEntries devices;
+};
 
 } // namespace zentor

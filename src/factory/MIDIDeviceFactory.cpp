@@ -77,11 +77,6 @@ TrunelDescription MIDIDeviceFactory::describe(const MIDIDeviceEntry& record)
                              alternateName, 0);
 }
 
-void MIDIDeviceFactory::getDescriptions(std::vector<TrunelDescription>& list)
-{
-    appendDeviceDescriptions(devices, list);
-}
-
 Trunel* MIDIDeviceFactory::makeModule(TrunelContext* context, const TrunelDescription& description,
                                       uint32_t index, const MIDIDeviceEntry& record)
 {
@@ -162,11 +157,6 @@ Trunel* MIDIDeviceFactory::createDeviceTrunel(TrunelContext* context, const std:
         return record.free ? makeModule(context, entry.first, entry.second, record) : nullptr;
     }
     return nullptr;
-}
-
-void MIDIDeviceFactory::clear()
-{
-    devices.clear();
 }
 
 void MIDIDeviceFactory::deviceAdded(uint32_t deviceIndex, std::string& identifier)

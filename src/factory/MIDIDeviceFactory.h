@@ -14,7 +14,6 @@
 
 #include "engine/MIDIPortFactory.h"
 #include "factory/DeviceEntries.h"
-#include "factory/TrunelFactory.h"
 #include "foundation/Singleton.h"
 
 #include <map>
@@ -25,7 +24,9 @@ namespace zentor
 class DeviceDirectory;
 struct MIDIDeviceEntry;
 
-class MIDIDeviceFactory : public TrunelFactory, public MIDIPortFactory, public Singleton<MIDIDeviceFactory>
+class MIDIDeviceFactory : public DeviceListFactory,
+                          public MIDIPortFactory,
+                          public Singleton<MIDIDeviceFactory>
 {
 public:
     // Over the installed device directory.
@@ -36,7 +37,6 @@ public:
     MIDIDeviceFactory(const MIDIDeviceFactory&) = delete;
     MIDIDeviceFactory& operator=(const MIDIDeviceFactory&) = delete;
 
-    void getDescriptions(std::vector<TrunelDescription>& list) override;
     // Null when no entry has the identifier or no device module maker is
     // installed; a port in use gives null and the line
     // "device not available, already there?".
@@ -52,8 +52,6 @@ public:
     // for an input port, 0 for an output.
     Trunel* createDeviceTrunel(TrunelContext* context, const std::string& deviceName,
                                const std::string& identifier, int flag) override;
-    // Empties the list only; keys and counters stay.
-    void clear() override;
 
     // A port has appeared: lists it and writes its identifier into the out
     // text; a record that is not present changes nothing.
@@ -83,7 +81,6 @@ private:
     void eraseKeyOf(uint32_t deviceIndex);
 
     DeviceDirectory& directory;
-    DeviceEntries devices;
     std::map<std::string, uint32_t> deviceKeys;
     uint32_t nextInputNumber = 0;
     uint32_t nextOutputNumber = 0;

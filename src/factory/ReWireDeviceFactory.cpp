@@ -25,11 +25,6 @@ ReWireDeviceFactory::ReWireDeviceFactory(ReWireDirectory* directory) : directory
     }
 }
 
-void ReWireDeviceFactory::getDescriptions(std::vector<TrunelDescription>& list)
-{
-    appendDeviceDescriptions(devices, list);
-}
-
 Trunel* ReWireDeviceFactory::createTrunel(TrunelContext* context, const std::string& identifier)
 {
     auto entry = findDeviceByIdentifier(devices, identifier);
@@ -49,11 +44,6 @@ Trunel* ReWireDeviceFactory::createTrunel(TrunelContext* context, const std::str
     directory->setDeviceModule(index, module.get());
     directory->claimDevice(index);
     return module.release();
-}
-
-void ReWireDeviceFactory::clear()
-{
-    devices.clear();
 }
 
 } // namespace zentor

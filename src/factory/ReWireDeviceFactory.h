@@ -5,30 +5,26 @@
 // construction. GUI thread; no lock.
 
 #include "factory/DeviceEntries.h"
-#include "factory/TrunelFactory.h"
 
 namespace zentor
 {
 
 class ReWireDirectory;
 
-class ReWireDeviceFactory : public TrunelFactory
+class ReWireDeviceFactory : public DeviceListFactory
 {
 public:
     // Over the installed ReWire directory (none: no devices).
     ReWireDeviceFactory();
     explicit ReWireDeviceFactory(ReWireDirectory* directory);
 
-    void getDescriptions(std::vector<TrunelDescription>& list) override;
     // Null, without a message, when no entry has the identifier, the device is
     // in use or no device module maker is installed. The module keeps the
     // name it gives itself.
     Trunel* createTrunel(TrunelContext* context, const std::string& identifier) override;
-    void clear() override;
 
 private:
     ReWireDirectory* directory;
-    DeviceEntries devices;
 };
 
 } // namespace zentor

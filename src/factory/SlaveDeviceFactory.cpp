@@ -36,11 +36,6 @@ SlaveDeviceFactory::SlaveDeviceFactory(DeviceDirectory& directory) : directory(d
     }
 }
 
-void SlaveDeviceFactory::getDescriptions(std::vector<TrunelDescription>& list)
-{
-    appendDeviceDescriptions(devices, list);
-}
-
 Trunel* SlaveDeviceFactory::createTrunel(TrunelContext* context, const std::string& identifier)
 {
     auto entry = findDeviceByIdentifier(devices, identifier);
@@ -71,11 +66,6 @@ Trunel* SlaveDeviceFactory::createTrunel(TrunelContext* context, const std::stri
     directory.setSlaveDeviceModule(index, module.get());
     module->setName(entry->first.displayName);
     return module.release();
-}
-
-void SlaveDeviceFactory::clear()
-{
-    devices.clear();
 }
 
 } // namespace zentor

@@ -7,30 +7,26 @@
 // at construction. GUI thread; no lock.
 
 #include "factory/DeviceEntries.h"
-#include "factory/TrunelFactory.h"
 
 namespace zentor
 {
 
 class DeviceDirectory;
 
-class SlaveDeviceFactory : public TrunelFactory
+class SlaveDeviceFactory : public DeviceListFactory
 {
 public:
     // Over the installed device directory.
     SlaveDeviceFactory();
     explicit SlaveDeviceFactory(DeviceDirectory& directory);
 
-    void getDescriptions(std::vector<TrunelDescription>& list) override;
     // Null when no entry has the identifier, the record is not usable (logged)
     // or no device module maker is installed. Throws InstantiationException
     // when the instance cannot have the device.
     Trunel* createTrunel(TrunelContext* context, const std::string& identifier) override;
-    void clear() override;
 
 private:
     DeviceDirectory& directory;
-    DeviceEntries devices;
 };
 
 } // namespace zentor

@@ -425,51 +425,58 @@ bool OSCClient::updateTarget(int32_t id, const std::string& name, const std::str
     if (!endpoint)
         return false;
     std::vector<OSCClientWindow*> told;
+    const bool replaced = replaceTarget(id, caller, told,
+                                        [endpoint](Target& target)
+                                        {
+                                            OSCTargetEndpoint* old = target.endpoint;
+                                            target.endpoint = endpoint;
+                                            return old;
+                                        });
+    if (!replaced)
     {
-        ScopedLock holdSend(sendLock);
-        OSCTargetEndpoint* old = nullptr;
-        {
-            ScopedLock holdTargets(targetLock);
-            auto found = targets.find(id);
-            if (found == targets.end())
-            {
-                delete endpoint;
-                return false;
-            }
-            old = found->second.endpoint;
-            found->second.endpoint = endpoint;
-            saveTargets();
-            told = otherWindows(caller);
-        }
-        publishSnapshot();
-        retireEndpoint(old);
+        delete endpoint;
+        return false;
     }
     for (OSCClientWindow* window : told)
         window->targetChanged(name, id);
     return true;
 }
 
+template <class Change>
+bool OSCClient::replaceTarget(int32_t id, OSCClientWindow* caller, std::vector<OSCClientWindow*>& told,
+                              Change&& change)
+{
+    ScopedLock holdSend(sendLock);
+    OSCTargetEndpoint* old = nullptr;
+    {
+        ScopedLock holdTargets(targetLock);
+        auto found = targets.find(id);
+        if (found == targets.end())
+            return false;
+        old = change(found->second);
+        saveTargets();
+        told = otherWindows(caller);
+    }
+    publishSnapshot();
+    retireEndpoint(old);
+    return true;
+}
+
 bool OSCClient::removeTarget(int32_t id, OSCClientWindow* caller)
 {
     std::vector<OSCClientWindow*> told;
-    {
-        ScopedLock holdSend(sendLock);
-        OSCTargetEndpoint* old = nullptr;
-        {
-            ScopedLock holdTargets(targetLock);
-            auto found = targets.find(id);
-            if (found == targets.end())
-                return false;
-            old = found->second.endpoint;
-            targets.erase(found);
-            saveTargets();
-            told = otherWindows(caller);
-        }
-        for (auto entry = sendMap.begin(); entry != sendMap.end();)
-            entry = entry->second == id ? sendMap.erase(entry) : std::next(entry);
-        publishSnapshot();
-        retireEndpoint(old);
-    }
+    const bool removed =
+        replaceTarget(id, caller, told,
+                      [this, id](Target& target)
+                      {
+                          OSCTargetEndpoint* old = target.endpoint;
+                          targets.erase(id);
+                          for (auto entry = sendMap.begin(); entry != sendMap.end();)
+                              entry = entry->second == id ? sendMap.erase(entry) : std::next(entry);
+                          return old;
+                      });
+    if (!removed)
+        return false;
     for (OSCClientWindow* window : told)
         window->targetRemoved(id);
     return true;
@@ -499,26 +506,32 @@ std::vector<OSCClientWindow*> OSCClient::otherWindows(OSCClientWindow* caller)
 
 // --- Send entries ---
 
+std::multimap<std::string, int32_t>::iterator OSCClient::sendEntry(const std::string& moduleId,
+                                                                   int32_t targetId)
+{
+    auto range = sendMap.equal_range(moduleId);
+    auto found =
+        std::find_if(range.first, range.second, [&](const auto& entry) { return entry.second == targetId; });
+    return found == range.second ? sendMap.end() : found;
+}
+
+bool OSCClient::knowsTarget(int32_t targetId)
+{
+    ScopedLock holdTargets(targetLock);
+    return targets.count(targetId) != 0;
+}
+
 bool OSCClient::hasModuleTarget(const std::string& moduleId, int32_t targetId)
 {
     ScopedLock hold(sendLock);
-    auto range = sendMap.equal_range(moduleId);
-    return std::any_of(range.first, range.second,
-                       [&](const auto& entry) { return entry.second == targetId; });
+    return sendEntry(moduleId, targetId) != sendMap.end();
 }
 
 bool OSCClient::addModuleTarget(const std::string& moduleId, int32_t targetId)
 {
     {
         ScopedLock holdSend(sendLock);
-        {
-            ScopedLock holdTargets(targetLock);
-            if (targets.count(targetId) == 0)
-                return false;
-        }
-        auto range = sendMap.equal_range(moduleId);
-        if (std::any_of(range.first, range.second,
-                        [&](const auto& entry) { return entry.second == targetId; }))
+        if (!knowsTarget(targetId) || sendEntry(moduleId, targetId) != sendMap.end())
             return false;
         sendMap.emplace(moduleId, targetId);
         publishSnapshot();
@@ -540,22 +553,13 @@ void OSCClient::followGroupOf(const std::string& moduleId)
 bool OSCClient::removeModuleTarget(const std::string& moduleId, int32_t targetId)
 {
     ScopedLock holdSend(sendLock);
-    {
-        ScopedLock holdTargets(targetLock);
-        if (targets.count(targetId) == 0)
-            return false;
-    }
-    auto range = sendMap.equal_range(moduleId);
-    if (range.first == range.second)
+    if (!knowsTarget(targetId) || sendMap.count(moduleId) == 0)
         return false;
-    for (auto entry = range.first; entry != range.second; ++entry)
+    const auto entry = sendEntry(moduleId, targetId);
+    if (entry != sendMap.end())
     {
-        if (entry->second == targetId)
-        {
-            sendMap.erase(entry);
-            publishSnapshot();
-            break;
-        }
+        sendMap.erase(entry);
+        publishSnapshot();
     }
     return true;
 }

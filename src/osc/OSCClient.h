@@ -232,6 +232,18 @@ private:
     void publishSnapshot();
     void followGroupOf(const std::string& moduleId);
     std::vector<OSCClientWindow*> otherWindows(OSCClientWindow* caller);
+    // Caller holds the send lock: the module's send entry for the target,
+    // sendMap.end() when there is none.
+    std::multimap<std::string, int32_t>::iterator sendEntry(const std::string& moduleId, int32_t targetId);
+    // Under the target lock: whether the target exists.
+    bool knowsTarget(int32_t targetId);
+    // Under both locks: the target of the id handed to change, which gives
+    // back the endpoint that leaves it; the targets saved, the windows other
+    // than the caller's into told, then the send map published and the
+    // endpoint retired. False when there is no such target.
+    template <class Change>
+    bool replaceTarget(int32_t id, OSCClientWindow* caller, std::vector<OSCClientWindow*>& told,
+                       Change&& change);
     // Fills a record (fill returns false when it does not fit) once the
     // module is found to have targets, in the queue's cell when one is free,
     // then queues it for each; an oversized one is only counted.

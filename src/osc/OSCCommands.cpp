@@ -99,6 +99,29 @@ std::string confined(const std::string& path, SenderFileKind kind, bool writing)
     return resolved;
 }
 
+// The message's first argument; a message without one is reported refused.
+bool firstArgumentOf(const char* address, int32_t length, const char* arguments,
+                     const OSCReturnAddress* sender, OSCArgument& argument)
+{
+    if (parseFirstArgument(length, arguments, argument))
+        return true;
+    reportIncoming(address, sender, nullptr, true, false);
+    return false;
+}
+
+// The truth of the message's first argument, the message reported taken;
+// false for a message without one (reported refused).
+bool switchArgumentOf(const char* address, int32_t length, const char* arguments,
+                      const OSCReturnAddress* sender, bool& on)
+{
+    OSCArgument argument;
+    if (!firstArgumentOf(address, length, arguments, sender, argument))
+        return false;
+    reportIncoming(address, sender, &argument, false, false);
+    on = truthOf(argument);
+    return true;
+}
+
 struct PathCommand
 {
     int32_t kind;
@@ -112,11 +135,8 @@ void pathCommand(const PathCommand& command, const char* address, int32_t length
                  const OSCReturnAddress* sender)
 {
     OSCArgument argument;
-    if (!parseFirstArgument(length, arguments, argument))
-    {
-        reportIncoming(address, sender, nullptr, true, false);
+    if (!firstArgumentOf(address, length, arguments, sender, argument))
         return;
-    }
     if (argument.kind != OSCArgument::String)
     {
         reportIncoming(address, sender, &argument, false, true);
@@ -155,16 +175,12 @@ void oscFileSave(const char* address, void*, int32_t length, const char* argumen
 void oscPlay(const char* address, void*, int32_t length, const char* arguments, uint64_t,
              const OSCReturnAddress* sender)
 {
-    OSCArgument argument;
-    if (!parseFirstArgument(length, arguments, argument))
-    {
-        reportIncoming(address, sender, nullptr, true, false);
+    bool on = false;
+    if (!switchArgumentOf(address, length, arguments, sender, on))
         return;
-    }
-    reportIncoming(address, sender, &argument, false, false);
     OSCCommandHost* host = getOSCCommandHost();
     const bool playing = host && host->isProcessing();
-    if (truthOf(argument) != playing)
+    if (on != playing)
     {
         commandLog().log("OSC play toggle");
         post(OSCCommandRecord::TogglePlay);
@@ -178,14 +194,10 @@ void oscPlay(const char* address, void*, int32_t length, const char* arguments, 
 void oscOfflineSet(const char* address, void*, int32_t length, const char* arguments, uint64_t,
                    const OSCReturnAddress* sender)
 {
-    OSCArgument argument;
-    if (!parseFirstArgument(length, arguments, argument))
-    {
-        reportIncoming(address, sender, nullptr, true, false);
+    bool on = false;
+    if (!switchArgumentOf(address, length, arguments, sender, on))
         return;
-    }
-    reportIncoming(address, sender, &argument, false, false);
-    post(OSCCommandRecord::SetOffline, std::string(1, truthOf(argument) ? '\1' : '\0'));
+    post(OSCCommandRecord::SetOffline, std::string(1, on ? '\1' : '\0'));
     reportIncoming(address, sender, nullptr, true, false);
 }
 

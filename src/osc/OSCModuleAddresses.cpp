@@ -297,13 +297,18 @@ void OSCServer::removeModuleAddresses(ParameterSource* module)
             listener->onModuleRemoved(id);
 }
 
+bool OSCServer::userAddressPieces(const std::string& address, std::vector<std::string>& pieces) const
+{
+    if (!isRunning())
+        return false;
+    splitString(address, "/", pieces);
+    return !pieces.empty();
+}
+
 bool OSCServer::addUserMethod(const std::string& address, OSCCallback* receiver)
 {
-    if (!isRunning() || !receiver)
-        return false;
     std::vector<std::string> pieces;
-    splitString(address, "/", pieces);
-    if (pieces.empty())
+    if (!receiver || !userAddressPieces(address, pieces))
         return false;
     ScopedLock hold(lock);
     OSCContainer* container = root;
@@ -324,11 +329,8 @@ bool OSCServer::addUserMethod(const std::string& address, OSCCallback* receiver)
 
 bool OSCServer::removeUserMethod(const std::string& address, OSCCallback* receiver)
 {
-    if (!isRunning())
-        return false;
     std::vector<std::string> pieces;
-    splitString(address, "/", pieces);
-    if (pieces.empty())
+    if (!userAddressPieces(address, pieces))
         return false;
     ScopedLock hold(lock);
     std::vector<OSCContainer*> passed{root};

@@ -24,6 +24,18 @@ size_t toSendArguments(const OSCModuleArgument* arguments, size_t count, OSCSend
     return used;
 }
 
+// The arguments converted for the client and handed with it to send;
+// nothing without a client.
+template <class Send>
+void sendConverted(OSCClient* client, const OSCModuleArgument* arguments, size_t count, Send send)
+{
+    if (!client)
+        return;
+    OSCSendArgument converted[OSCModuleBridge::kMaxArguments];
+    const size_t used = toSendArguments(arguments, count, converted);
+    send(*client, converted, used);
+}
+
 } // namespace
 
 bool OSCModuleBridge::addUserAddress(const std::string& address, OSCCallback* receiver)
@@ -43,23 +55,17 @@ bool OSCModuleBridge::removeUserAddress(const std::string& address, OSCCallback*
 void OSCModuleBridge::sendMessage(const std::string& moduleId, const std::string& address,
                                   const OSCModuleArgument* arguments, size_t count)
 {
-    OSCClient* client = sendingClient.load(std::memory_order_acquire);
-    if (!client)
-        return;
-    OSCSendArgument converted[kMaxArguments];
-    const size_t used = toSendArguments(arguments, count, converted);
-    client->sendMessage(moduleId, address, converted, used);
+    sendConverted(sendingClient.load(std::memory_order_acquire), arguments, count,
+                  [&](OSCClient& client, const OSCSendArgument* converted, size_t used)
+                  { client.sendMessage(moduleId, address, converted, used); });
 }
 
 void OSCModuleBridge::sendModuleMessage(const Trunel& module, const std::string& name,
                                         const OSCModuleArgument* arguments, size_t count)
 {
-    OSCClient* client = sendingClient.load(std::memory_order_acquire);
-    if (!client)
-        return;
-    OSCSendArgument converted[kMaxArguments];
-    const size_t used = toSendArguments(arguments, count, converted);
-    client->sendModuleMessage(module, name, converted, used);
+    sendConverted(sendingClient.load(std::memory_order_acquire), arguments, count,
+                  [&](OSCClient& client, const OSCSendArgument* converted, size_t used)
+                  { client.sendModuleMessage(module, name, converted, used); });
 }
 
 } // namespace zentor

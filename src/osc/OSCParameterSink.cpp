@@ -20,6 +20,21 @@ OSCServer* runningServer()
     return OSCServer::exists() && OSCServer::instance().isRunning() ? &OSCServer::instance() : nullptr;
 }
 
+// Each OSC method of the module, with the running server and the module's
+// trunel; the server, null when it does not run or the module is no trunel.
+template <class Step> OSCServer* eachModuleOSCMethod(ParameterSource* module, Step step)
+{
+    OSCServer* server = runningServer();
+    Trunel* trunel = module ? module->asTrunel() : nullptr;
+    if (!server || !trunel)
+        return nullptr;
+    std::vector<std::string> methods;
+    trunel->getOSCMethods(methods);
+    for (const std::string& method : methods)
+        step(*server, *trunel, method);
+    return server;
+}
+
 } // namespace
 
 void OSCParameterSink::sendParameter(Parameter* parameter)
@@ -42,27 +57,16 @@ void OSCParameterSink::removeParameterAddress(Parameter* parameter)
 
 void OSCParameterSink::addTrunelMethods(ParameterSource* module)
 {
-    OSCServer* server = runningServer();
-    Trunel* trunel = module ? module->asTrunel() : nullptr;
-    if (!server || !trunel)
-        return;
-    std::vector<std::string> methods;
-    trunel->getOSCMethods(methods);
-    for (const std::string& method : methods)
-        server->addModuleMethod(trunel->getUID(), method, trunel);
+    eachModuleOSCMethod(module, [](OSCServer& server, Trunel& trunel, const std::string& method)
+                        { server.addModuleMethod(trunel.getUID(), method, &trunel); });
 }
 
 void OSCParameterSink::removeTrunelMethods(ParameterSource* module)
 {
-    OSCServer* server = runningServer();
-    Trunel* trunel = module ? module->asTrunel() : nullptr;
-    if (!server || !trunel)
-        return;
-    std::vector<std::string> methods;
-    trunel->getOSCMethods(methods);
-    for (const std::string& method : methods)
-        server->removeModuleMethod(trunel->getUID(), method);
-    server->removeModuleAddresses(module);
+    if (OSCServer* server =
+            eachModuleOSCMethod(module, [](OSCServer& running, Trunel& trunel, const std::string& method)
+                                { running.removeModuleMethod(trunel.getUID(), method); }))
+        server->removeModuleAddresses(module);
 }
 
 void OSCParameterSink::removeTrunel(ParameterSource* module)

@@ -131,6 +131,9 @@ public:
 
 private:
     OSCAddressRecords& addressRecords();
+    // The pieces of a user method's address split at "/"; false while the
+    // server does not run or for an address of no piece.
+    bool userAddressPieces(const std::string& address, std::vector<std::string>& pieces) const;
     void forgetAddressRecords();
 
     void startThread();

@@ -2,10 +2,7 @@
 
 namespace zentor
 {
-namespace
-{
-
-int hexValue(char c)
+int hexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -15,8 +12,6 @@ int hexValue(char c)
         return c - 'a' + 10;
     return -1;
 }
-
-} // namespace
 
 std::string escapeCacheCharacters(const std::string& text, std::string_view escaped)
 {
@@ -45,9 +40,10 @@ std::string unescapeCacheCharacters(const std::string& text, std::string_view es
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i)
     {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0)
+        if (text[i] == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 &&
+            hexDigitValue(text[i + 2]) >= 0)
         {
-            const char decoded = char(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            const char decoded = char(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             if (escaped.find(decoded) != std::string_view::npos)
             {
                 out += decoded;

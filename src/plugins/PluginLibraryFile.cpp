@@ -53,4 +53,20 @@ Trunel* missingLibraryPlaceholder(TrunelContext* context, const std::string& ide
     return placeholder;
 }
 
+std::vector<std::string> splitPluginFolders(const std::string& text, char separator)
+{
+    std::vector<std::string> folders;
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find(separator, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            folders.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return folders;
+}
+
 } // namespace zentor

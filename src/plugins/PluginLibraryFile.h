@@ -1,8 +1,10 @@
 #pragma once
 // The first loading step of the VST 2 and VST 3 modules: the library the
-// cache named must be a file on disk. GUI thread.
+// cache named must be a file on disk. GUI thread. Beside it the folders
+// the factories look for libraries in.
 
 #include <string>
+#include <vector>
 
 namespace zentor
 {
@@ -22,5 +24,9 @@ bool pluginLibraryOnDisk(Trunel& module, const std::string& path, const char* ca
 // user is told as by pluginLibraryOnDisk. Null when the library is there.
 Trunel* missingLibraryPlaceholder(TrunelContext* context, const std::string& identifier,
                                   const std::string& pluginName, const std::string& path, const char* cache);
+
+// The folders of a search path: the pieces between separators, empty ones
+// left out. Any thread.
+std::vector<std::string> splitPluginFolders(const std::string& text, char separator);
 
 } // namespace zentor

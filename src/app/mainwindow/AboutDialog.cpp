@@ -87,9 +87,7 @@ AboutDialog::AboutDialog(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString::FromUTF8(translate("About Zentor Trunel")), wxDefaultPosition,
                wxDefaultSize, wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
-    applySkinBackground(panel);
+    auto* panel = makeSkinnedPanel(this);
     auto* ok = new ZButton(panel, kAboutOkId, wxString::FromUTF8(translate("OK")), false);
 
     auto* column = new wxFlexGridSizer(1, 5, 5);

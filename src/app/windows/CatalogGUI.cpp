@@ -110,9 +110,7 @@ CatalogGUI::~CatalogGUI()
 void CatalogGUI::buildLayout()
 {
     CreateStatusBar(2);
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxTAB_TRAVERSAL);
-    applySkinBackground(panel);
+    auto* panel = makeSkinnedPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     auto* top = new wxBoxSizer(wxHORIZONTAL);

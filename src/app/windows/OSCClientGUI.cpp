@@ -64,7 +64,12 @@ OSCClientGUI::OSCClientGUI(wxWindow* parent, const wxPoint& position, const wxSi
       client(&client)
 {
     buildControls();
-    restoreFrameGeometry(this);
+    attach(
+        [this]
+        {
+            this->client->removeClientWindow(this);
+            this->client = nullptr;
+        });
     fillTargets();
 
     Bind(wxEVT_LIST_ITEM_SELECTED, &OSCClientGUI::onSelect, this, listId);
@@ -82,18 +87,9 @@ OSCClientGUI::~OSCClientGUI()
     detach();
 }
 
-void OSCClientGUI::detach()
-{
-    if (!client)
-        return;
-    client->removeClientWindow(this);
-    client = nullptr;
-    saveFrameGeometry(this);
-}
-
 void OSCClientGUI::buildControls()
 {
-    auto* panel = makeControlPanel();
+    auto* panel = makeSkinnedPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
 
@@ -141,12 +137,8 @@ void OSCClientGUI::buildControls()
     column->Add(updateOnLoadBox, 0, wxALL, 5);
     panel->SetSizer(column);
 
-    // The frame cannot be resized: it is at least as large as what it holds.
-    const wxSize needed = panel->GetBestSize();
-    SetMinClientSize(needed);
-    wxSize inside = GetClientSize();
-    inside.IncTo(needed);
-    SetClientSize(inside);
+    // The frame cannot be resized.
+    fitToControls(panel);
 
     enableFields(false);
     deleteButton->Enable(false);

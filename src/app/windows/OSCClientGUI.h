@@ -46,8 +46,6 @@ public:
     // destructor).
     OSCClientGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OSCClient& client);
     ~OSCClientGUI() override;
-    // Leaves the client and saves the geometry; before Destroy.
-    void detach();
 
     void targetAdded(const std::string& name, int32_t id) override;
     void targetChanged(const std::string& name, int32_t id) override;

@@ -49,7 +49,12 @@ OSCGUI::OSCGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OS
       server(&server)
 {
     buildControls();
-    restoreFrameGeometry(this);
+    attach(
+        [this]
+        {
+            this->server->removeListener(this);
+            this->server = nullptr;
+        });
     fillTree();
     server.addListener(this);
 
@@ -66,18 +71,9 @@ OSCGUI::~OSCGUI()
     detach();
 }
 
-void OSCGUI::detach()
-{
-    if (!server)
-        return;
-    server->removeListener(this);
-    server = nullptr;
-    saveFrameGeometry(this);
-}
-
 void OSCGUI::buildControls()
 {
-    auto* panel = makeControlPanel();
+    auto* panel = makeSkinnedPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
 
     auto* space = new wxStaticBoxSizer(wxVERTICAL, panel, oscGuiTr("Address Space"));
@@ -122,13 +118,8 @@ void OSCGUI::buildControls()
     information->Add(description, 0, wxEXPAND | wxALL, 5);
     column->Add(information, 0, wxEXPAND | wxALL, 5);
     panel->SetSizer(column);
-    // At least as large as what it holds, else the port and its "Apply"
-    // lie outside it.
-    const wxSize needed = panel->GetBestSize();
-    SetMinClientSize(needed);
-    wxSize inside = GetClientSize();
-    inside.IncTo(needed);
-    SetClientSize(inside);
+    // Else the port and its "Apply" lie outside it.
+    fitToControls(panel);
 }
 
 wxTreeItemId OSCGUI::nodeOf(const std::string& moduleId) const

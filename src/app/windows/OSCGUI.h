@@ -42,8 +42,6 @@ public:
     // destructor).
     OSCGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OSCServer& server);
     ~OSCGUI() override;
-    // Leaves the server and saves the geometry; before Destroy.
-    void detach();
 
     void onModuleAdded(const std::string& parentId, const std::string& moduleId,
                        const std::string& name) override;

@@ -30,7 +30,7 @@ OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wx
                    "OSCMonitorGUI"),
       monitor(&monitor)
 {
-    auto* panel = makeControlPanel();
+    auto* panel = makeSkinnedPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     const auto field = [&](const char* title)
     {
@@ -49,7 +49,12 @@ OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wx
     column->Add(enableBox, 1, wxALL, 5);
     panel->SetSizer(column);
 
-    restoreFrameGeometry(this);
+    attach(
+        [this]
+        {
+            this->monitor->removeWindow(this);
+            this->monitor = nullptr;
+        });
     monitor.addWindow(this);
     Bind(wxEVT_CHECKBOX, &OSCMonitorGUI::onEnableMonitoring, this, enableId);
 }
@@ -57,15 +62,6 @@ OSCMonitorGUI::OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wx
 OSCMonitorGUI::~OSCMonitorGUI()
 {
     detach();
-}
-
-void OSCMonitorGUI::detach()
-{
-    if (!monitor)
-        return;
-    monitor->removeWindow(this);
-    monitor = nullptr;
-    saveFrameGeometry(this);
 }
 
 void OSCMonitorGUI::append(TextBox* field, const std::vector<std::string>& lines)

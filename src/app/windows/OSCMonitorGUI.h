@@ -28,8 +28,6 @@ public:
     // destructor).
     OSCMonitorGUI(wxWindow* parent, const wxPoint& position, const wxSize& size, OSCMonitor& monitor);
     ~OSCMonitorGUI() override;
-    // Leaves the monitor and saves the geometry; before Destroy.
-    void detach();
 
     void appendIncoming(const std::vector<std::string>& lines) override;
     void appendOutgoing(const std::vector<std::string>& lines) override;

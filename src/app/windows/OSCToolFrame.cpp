@@ -5,6 +5,8 @@
 
 #include <wx/panel.h>
 
+#include <utility>
+
 namespace zentor
 {
 
@@ -15,12 +17,29 @@ OSCToolFrame::OSCToolFrame(wxWindow* parent, const char* title, const wxPoint& p
     Bind(wxEVT_CLOSE_WINDOW, &OSCToolFrame::onClose, this);
 }
 
-wxPanel* OSCToolFrame::makeControlPanel()
+void OSCToolFrame::fitToControls(wxPanel* panel)
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
-    return panel;
+    const wxSize needed = panel->GetBestSize();
+    SetMinClientSize(needed);
+    wxSize inside = GetClientSize();
+    inside.IncTo(needed);
+    SetClientSize(inside);
+}
+
+void OSCToolFrame::attach(std::function<void()> leaveService)
+{
+    restoreFrameGeometry(this);
+    leave = std::move(leaveService);
+}
+
+void OSCToolFrame::detach()
+{
+    if (!leave)
+        return;
+    const std::function<void()> leaving = std::move(leave);
+    leave = nullptr;
+    leaving();
+    saveFrameGeometry(this);
 }
 
 void OSCToolFrame::onClose(wxCloseEvent& event)

@@ -6,6 +6,8 @@
 
 #include <wx/frame.h>
 
+#include <functional>
+
 class wxPanel;
 
 namespace zentor
@@ -13,16 +15,26 @@ namespace zentor
 
 class OSCToolFrame : public wxFrame
 {
+public:
+    // Leaves the window's service and saves the geometry, once; before
+    // Destroy (and from the window's destructor).
+    void detach();
+
 protected:
     // The title is translated.
     OSCToolFrame(wxWindow* parent, const char* title, const wxPoint& position, const wxSize& size, long style,
                  const char* name);
 
-    // The skinned panel the controls sit on.
-    wxPanel* makeControlPanel();
+    // The frame at least as large as what the panel holds.
+    void fitToControls(wxPanel* panel);
+    // Once the controls are built: the saved geometry restored, and how the
+    // window leaves its service at detach.
+    void attach(std::function<void()> leaveService);
 
 private:
     void onClose(wxCloseEvent& event);
+
+    std::function<void()> leave;
 };
 
 } // namespace zentor

@@ -41,21 +41,14 @@ OSCWindows::OSCWindows(wxWindow* parent)
 
 OSCWindows::~OSCWindows()
 {
-    if (clientWindow)
-    {
-        clientWindow->detach();
-        clientWindow->Destroy();
-    }
-    if (serverWindow)
-    {
-        serverWindow->detach();
-        serverWindow->Destroy();
-    }
-    if (monitorWindow)
-    {
-        monitorWindow->detach();
-        monitorWindow->Destroy();
-    }
+    for (OSCToolFrame* window :
+         {static_cast<OSCToolFrame*>(clientWindow), static_cast<OSCToolFrame*>(serverWindow),
+          static_cast<OSCToolFrame*>(monitorWindow)})
+        if (window)
+        {
+            window->detach();
+            window->Destroy();
+        }
 }
 
 void OSCWindows::showClient()

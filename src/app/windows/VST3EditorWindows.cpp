@@ -24,12 +24,6 @@ public:
     void loadFile(const std::string& path) override { module.loadPreset(path); }
     // A user preset of the name, in the user's folder.
     void saveFile(const std::string& name) override { module.savePreset(name); }
-    std::string displayText(Parameter* parameter) override
-    {
-        std::string out;
-        module.getDisplayValue(parameter, out);
-        return out;
-    }
     void setAutomationCallback(ParameterUpdateCallback*) override {}
     bool userPresetFolder(std::string& path) override { return module.presetFolder(0, path, false); }
 
@@ -68,19 +62,7 @@ public:
         if (!placed)
         {
             placed = true;
-            const Geometry& saved = module.getWindowRect();
-            WindowRect rect;
-            rect.x = saved.x;
-            rect.y = saved.y;
-            rect.width = saved.w;
-            rect.height = saved.h;
-            wxPoint position;
-            bool useDefault = false;
-            checkPosition(rect, position, useDefault);
-            if (useDefault)
-                centreWindow(this);
-            else
-                Move(position);
+            placeAtSaved(this, module.getWindowRect());
         }
         setShown(true);
     }

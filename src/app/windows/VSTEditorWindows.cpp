@@ -39,12 +39,6 @@ public:
     void renameProgram(const std::string& name) override { module.setProgramName(name); }
     void loadFile(const std::string& path) override { module.loadFx(path); }
     void saveFile(const std::string& path) override { module.saveFx(path); }
-    std::string displayText(Parameter* parameter) override
-    {
-        std::string out;
-        module.getDisplayValue(parameter, out);
-        return out;
-    }
     void setAutomationCallback(ParameterUpdateCallback* callback) override
     {
         module.setParameterCallback(callback);
@@ -170,22 +164,6 @@ std::string rectText(const ERect& rect)
     return text;
 }
 
-void placeFrame(wxTopLevelWindow* frame, TrunelGUI& gui, const Geometry& saved)
-{
-    WindowRect rect;
-    rect.x = saved.x;
-    rect.y = saved.y;
-    rect.width = saved.w;
-    rect.height = saved.h;
-    wxPoint position;
-    bool useDefault = false;
-    gui.checkPosition(rect, position, useDefault);
-    if (useDefault)
-        centreWindow(frame);
-    else
-        frame->Move(position);
-}
-
 // The frame around the plug-in's own view.
 class VSTGui : public VSTFrame
 {
@@ -290,7 +268,7 @@ public:
         SetSizer(frameSizer());
         frameSizer()->Fit(this);
         Bind(wxEVT_CLOSE_WINDOW, &VSTGUIGeneric::onClose, this);
-        placeFrame(this, *this, module.getWindowRect());
+        placeAtSaved(this, module.getWindowRect());
     }
 
     ~VSTGUIGeneric() override
@@ -305,17 +283,7 @@ public:
 
     void releasedByModule() override
     {
-        const wxRect screen = GetScreenRect();
-        if (screen.GetWidth() != 0 && screen.GetHeight() != 0)
-        {
-            const WindowRect& now = getRect();
-            Geometry stored;
-            stored.x = now.x;
-            stored.y = now.y;
-            stored.w = now.width;
-            stored.h = now.height;
-            module.setWindowRect(stored);
-        }
+        keepRectIn(this, module);
         Unbind(wxEVT_CLOSE_WINDOW, &VSTGUIGeneric::onClose, this);
         shutDown();
     }
@@ -420,7 +388,7 @@ VSTWindowHandle* openOwnEditor(TrunelVST& module, wxWindow* parent, const Editor
             frame->setRect(rect);
         }
     }
-    placeFrame(frame, *frame, saved);
+    frame->placeAtSaved(frame, saved);
     return handle;
 }
 

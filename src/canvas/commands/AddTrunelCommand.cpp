@@ -167,15 +167,7 @@ bool AddTrunelCommand::undoStep()
         module->fireParameterUpdate(openUI, true);
     }
     if (scene)
-    {
-        std::vector<Body*> bodies;
-        scene->collectBodiesOf(module, bodies);
-        for (Body* body : bodies)
-        {
-            scene->removeChild(body);
-            delete body;
-        }
-    }
+        scene->deleteBodiesOf(module);
     ParameterPool& pool = ParameterPool::instance();
     pool.removeLinksOf(module);
     ParameterLinkList parameterLinks;

@@ -99,40 +99,27 @@ bool unlinkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBun
     return true;
 }
 
-LinkTrunelsBundleCommand::LinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links,
-                                                   TrunelInstance& instance)
-    : CommandBase("Multi-Link trunels", instance), groupId(group.getUID()), links(links)
+BundleLinkCommand::BundleLinkCommand(const std::string& name, TrunelGroup& group, const LinkBundle& links,
+                                     TrunelInstance& instance, bool linking)
+    : CommandBase(name, instance), groupId(group.getUID()), links(links), linking(linking)
 {
 }
 
-bool LinkTrunelsBundleCommand::doStep()
+bool BundleLinkCommand::doStep()
 {
     CommandBase::doStep();
-    return linkBundle(getCanvas(), groupId, links);
+    return step(linking);
 }
 
-bool LinkTrunelsBundleCommand::undoStep()
+bool BundleLinkCommand::undoStep()
 {
     CommandBase::undoStep();
-    return unlinkBundle(getCanvas(), groupId, links);
+    return step(!linking);
 }
 
-UnlinkTrunelsBundleCommand::UnlinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links,
-                                                       TrunelInstance& instance)
-    : CommandBase("Multi-Unlink trunels", instance), groupId(group.getUID()), links(links)
+bool BundleLinkCommand::step(bool link)
 {
-}
-
-bool UnlinkTrunelsBundleCommand::doStep()
-{
-    CommandBase::doStep();
-    return unlinkBundle(getCanvas(), groupId, links);
-}
-
-bool UnlinkTrunelsBundleCommand::undoStep()
-{
-    CommandBase::undoStep();
-    return linkBundle(getCanvas(), groupId, links);
+    return link ? linkBundle(getCanvas(), groupId, links) : unlinkBundle(getCanvas(), groupId, links);
 }
 
 } // namespace zentor::canvas

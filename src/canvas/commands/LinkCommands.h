@@ -19,32 +19,41 @@ using LinkBundle = std::vector<TrunelLink>;
 bool linkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBundle& links);
 bool unlinkBundle(PatchCanvas* canvas, const std::string& groupId, const LinkBundle& links);
 
-class LinkTrunelsBundleCommand : public CommandBase
+// Links the bundle (or, linking false, unlinks it) and undoes it.
+class BundleLinkCommand : public CommandBase
 {
 public:
-    LinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links, TrunelInstance& instance);
+    BundleLinkCommand(const std::string& name, TrunelGroup& group, const LinkBundle& links,
+                      TrunelInstance& instance, bool linking);
 
 protected:
     bool doStep() override;
     bool undoStep() override;
 
 private:
+    bool step(bool link);
+
     std::string groupId;
     LinkBundle links;
+    bool linking;
 };
 
-class UnlinkTrunelsBundleCommand : public CommandBase
+class LinkTrunelsBundleCommand : public BundleLinkCommand
 {
 public:
-    UnlinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links, TrunelInstance& instance);
+    LinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links, TrunelInstance& instance)
+        : BundleLinkCommand("Multi-Link trunels", group, links, instance, true)
+    {
+    }
+};
 
-protected:
-    bool doStep() override;
-    bool undoStep() override;
-
-private:
-    std::string groupId;
-    LinkBundle links;
+class UnlinkTrunelsBundleCommand : public BundleLinkCommand
+{
+public:
+    UnlinkTrunelsBundleCommand(TrunelGroup& group, const LinkBundle& links, TrunelInstance& instance)
+        : BundleLinkCommand("Multi-Unlink trunels", group, links, instance, false)
+    {
+    }
 };
 
 } // namespace zentor::canvas

@@ -73,15 +73,7 @@ bool MergeGroupCommand::undoStep()
         pool.removeLinksOf(module);
         target->removeTrunel(id, true, true);
         if (scene)
-        {
-            std::vector<Body*> bodies;
-            scene->collectBodiesOf(module, bodies);
-            for (Body* body : bodies)
-            {
-                scene->removeChild(body);
-                delete body;
-            }
-        }
+            scene->deleteBodiesOf(module);
         if (dynamic_cast<TrunelGroup*>(module))
             module->setParent(layout.get());
         layout->addTrunel(module);

@@ -24,14 +24,9 @@ wxString tr(const char* text)
     return wxString::FromUTF8(translate(text));
 }
 
-wxBoxSizer* buttonRow(wxWindow* parent)
+wxSizer* buttonRow(wxWindow* parent)
 {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(parent, wxID_OK, tr("OK"));
-    ok->SetDefault();
-    row->Add(ok, 0, wxLEFT | wxRIGHT, 6);
-    row->Add(new wxButton(parent, wxID_CANCEL, tr("Cancel")), 0, wxLEFT | wxRIGHT, 6);
-    return row;
+    return okCancelRow(parent, tr("OK"), tr("Cancel"));
 }
 
 void finish(wxDialog& dialog, wxSizer* outer, wxSizer* buttons)

@@ -69,9 +69,7 @@ wxBEGIN_EVENT_TABLE(GroupConfigDialog, ModalDialog) EVT_MENU(wxID_OK, GroupConfi
             GroupConfigDialog::GroupConfigDialog(wxWindow* parent, TrunelGroup& group)
     : ModalDialog(parent, wxID_ANY, groupConfigTr("Group Properties")), groupId(group.getUID())
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeSkinnedPanel(this);
     auto* ok = new ZButton(panel, wxID_OK, groupConfigTr("OK"), false);
     auto* cancel = new ZButton(panel, wxID_CANCEL, groupConfigTr("Cancel"), false);
 

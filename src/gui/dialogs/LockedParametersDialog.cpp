@@ -40,9 +40,7 @@ LockedParametersDialog::LockedParametersDialog(wxWindow* parent, Trunel& owner)
     : ModalDialog(parent, wxID_ANY, tr("Locked Parameters")), moduleId(owner.getUID()),
       moduleSerial(serialOf(owner))
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeSkinnedPanel(this);
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
 

@@ -337,9 +337,7 @@ wxBEGIN_EVENT_TABLE(PrefDialog, ModalDialog) EVT_MENU(wxID_OK, PrefDialog::onApp
                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       store(store)
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeSkinnedPanel(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* inner = new wxBoxSizer(wxVERTICAL);
     inner->SetMinSize(500, 350);

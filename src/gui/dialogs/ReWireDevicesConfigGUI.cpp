@@ -33,9 +33,7 @@ ReWireDevicesConfigGUI::ReWireDevicesConfigGUI(wxWindow* parent, const wxPoint& 
               "ReWireDevicesConfigGUI"),
       directory(directory), store(store)
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeSkinnedPanel(this);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
 
     auto* devicesBox = new wxStaticBoxSizer(wxVERTICAL, panel, rewireTr("Devices"));

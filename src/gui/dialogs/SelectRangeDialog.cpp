@@ -24,9 +24,7 @@ SelectRangeDialog::SelectRangeDialog(wxWindow* parent, const std::vector<std::st
     : ModalDialog(parent, wxID_ANY, translated("Select Range"), wxDefaultPosition, wxDefaultSize,
                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX)
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
+    auto* panel = makeSkinnedPanel(this);
     auto* outer = new wxFlexGridSizer(1, 5, 5);
     outer->AddGrowableRow(0);
     outer->AddGrowableCol(0);

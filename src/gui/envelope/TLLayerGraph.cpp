@@ -2,6 +2,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/TextConversions.h"
+#include "gui/timeline/LayerView.h"
 #include "gui/widgets/ModalDialog.h"
 
 #include <wx/dcmemory.h>
@@ -198,12 +199,27 @@ void TLLayerGraph::deletePointAtPixel(int32_t column)
 
 void TLLayerGraph::deletePointById(uint64_t id)
 {
-    const auto at = xById.find(id);
-    if (at == xById.end())
-        return;
-    const auto found = points.find(at->second);
+    const auto found = findPoint(id);
     if (found != points.end())
         erasePoint(found->second.column, id, found->second.x);
+}
+
+std::map<double, GraphPoint>::iterator TLLayerGraph::findPoint(uint64_t id)
+{
+    const auto at = xById.find(id);
+    return at == xById.end() ? points.end() : points.find(at->second);
+}
+
+bool TLLayerGraph::takePoint(uint64_t id, GraphPoint& point)
+{
+    const auto found = findPoint(id);
+    if (found == points.end())
+        return false;
+    point = found->second;
+    points.erase(found);
+    forgetColumn(point.column, point.x);
+    selection.erase(point.column);
+    return true;
 }
 
 void TLLayerGraph::deletePointAtX(double x)
@@ -285,16 +301,9 @@ void TLLayerGraph::movePointAutomated(double x, double y)
 
 void TLLayerGraph::movePoint(uint64_t id, int32_t column, int32_t row)
 {
-    const auto at = xById.find(id);
-    if (at == xById.end())
+    GraphPoint point;
+    if (!takePoint(id, point))
         return;
-    const auto found = points.find(at->second);
-    if (found == points.end())
-        return;
-    GraphPoint point = found->second;
-    points.erase(found);
-    forgetColumn(point.column, point.x);
-    selection.erase(point.column);
     int32_t absolute = column + scrollOffset;
     if (snap)
         absolute = snapToGrid(absolute);
@@ -319,10 +328,7 @@ void TLLayerGraph::shiftPoint(GraphPoint& point, uint64_t id, int32_t distance)
 
 void TLLayerGraph::slidePoint(uint64_t id, int32_t column, int32_t row)
 {
-    const auto at = xById.find(id);
-    if (at == xById.end())
-        return;
-    const auto found = points.find(at->second);
+    const auto found = findPoint(id);
     if (found == points.end())
         return;
     const double oldX = found->second.x;
@@ -358,16 +364,9 @@ void TLLayerGraph::slidePoint(uint64_t id, int32_t column, int32_t row)
 
 void TLLayerGraph::movePointToValue(uint64_t id, double x, double y)
 {
-    const auto at = xById.find(id);
-    if (at == xById.end())
+    GraphPoint point;
+    if (!takePoint(id, point))
         return;
-    const auto found = points.find(at->second);
-    if (found == points.end())
-        return;
-    GraphPoint point = found->second;
-    points.erase(found);
-    forgetColumn(point.column, point.x);
-    selection.erase(point.column);
     point.x = x;
     point.y = y;
     point.column = snap ? snapToGrid(xToPixel(x)) : xToPixel(x);
@@ -734,18 +733,12 @@ void TLLayerGraph::drawCurve(wxDC& dc)
 void TLLayerGraph::draw(wxDC& dc, const LayerRect& view, int offset, int)
 {
     prepare(view, offset);
-    const wxSize size = dc.GetSize();
-    if (size.GetWidth() > backBuffer.GetWidth() || size.GetHeight() > backBuffer.GetHeight())
-        backBuffer = wxBitmap(std::max(size.GetWidth(), backBuffer.GetWidth()),
-                              std::max(size.GetHeight(), backBuffer.GetHeight()));
-    wxMemoryDC memory;
-    memory.SelectObject(backBuffer);
-    memory.SetBackground(*wxWHITE_BRUSH);
-    memory.Clear();
-    drawGrid(memory);
-    drawCurve(memory);
-    dc.Blit(0, 0, size.GetWidth(), size.GetHeight(), &memory, 0, 0);
-    memory.SelectObject(wxNullBitmap);
+    drawBuffered(dc, backBuffer,
+                 [this](wxDC& memory)
+                 {
+                     drawGrid(memory);
+                     drawCurve(memory);
+                 });
     dirty = false;
 }
 

@@ -182,6 +182,11 @@ private:
     void writePoint(const GraphPoint& point);
     // Clears the column's entry when it is this x's.
     void forgetColumn(int32_t column, double x);
+    // The point of the id, points.end() when there is none.
+    std::map<double, GraphPoint>::iterator findPoint(uint64_t id);
+    // The point of the id out of the layer, its column and selection for
+    // it; false when there is none.
+    bool takePoint(uint64_t id, GraphPoint& point);
     void movePoint(uint64_t id, int32_t column, int32_t row);
     void slidePoint(uint64_t id, int32_t column, int32_t row);
     void shiftPoint(GraphPoint& point, uint64_t id, int32_t distance);

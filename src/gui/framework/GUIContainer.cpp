@@ -151,14 +151,9 @@ GUIContainer::GUIContainer(Trunel& module, const Geometry& saved, wxWindow* pare
     drained.reserve(static_cast<size_t>(int64_t(highest) - lowest + 1));
 
     applySkinBackground(this);
-    WindowRect savedRect;
-    savedRect.x = saved.x;
-    savedRect.y = saved.y;
-    savedRect.width = saved.w;
-    savedRect.height = saved.h;
     wxPoint position;
     bool useDefault = false;
-    checkPosition(savedRect, position, useDefault);
+    checkSavedPosition(saved, position, useDefault);
 
     const bool upper = module.hasFlags(TrunelFlags::Presets) || module.hasFlags(TrunelFlags::RandomizeMutate);
     topSizer = new wxFlexGridSizer(1, 0, 0);
@@ -365,17 +360,7 @@ void GUIContainer::shutDown()
         panel->windowShown(false);
     std::vector<GUIContainer*>& open = openEditors();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
-    const wxRect screen = GetScreenRect();
-    if (screen.GetWidth() != 0 && screen.GetHeight() != 0)
-    {
-        const WindowRect& now = getRect();
-        Geometry stored;
-        stored.x = now.x;
-        stored.y = now.y;
-        stored.w = now.width;
-        stored.h = now.height;
-        module.setWindowRect(stored);
-    }
+    keepRectIn(this, module);
     // The setters stop marking; a setter still marking writes into the
     // module's table, which stays.
     module.closeEditorMarks();

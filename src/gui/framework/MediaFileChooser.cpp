@@ -8,6 +8,8 @@
 #include "platform/dialogs/FileDialogHost.h"
 #include "platform/paths/XdgPaths.h"
 
+#include <wx/frame.h>
+
 #include <filesystem>
 #include <vector>
 
@@ -100,6 +102,17 @@ void chooseMediaFiles(int kind, const std::function<void(const std::string& text
         if (message && showError)
             showError(translate(message) + " : " + path);
     }
+}
+
+void chooseMediaFilesFor(int kind, wxWindow* editorWindow)
+{
+    auto* frame = dynamic_cast<wxFrame*>(editorWindow);
+    chooseMediaFiles(kind,
+                     [frame](const std::string& message)
+                     {
+                         if (frame && frame->GetStatusBar())
+                             frame->SetStatusText(wxString::FromUTF8(message), 0);
+                     });
 }
 
 } // namespace zentor

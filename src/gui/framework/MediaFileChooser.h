@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+class wxWindow;
+
 namespace zentor
 {
 
@@ -21,6 +23,9 @@ constexpr int Any = 3;
 // "This is not an audio file : <path>", "Load failed : <path>") through
 // showError; the others still load. A cancelled dialog changes nothing.
 void chooseMediaFiles(int kind, const std::function<void(const std::string& text)>& showError);
+// The same, each error shown in status field 0 of the editor window when it
+// is a frame with a status bar.
+void chooseMediaFilesFor(int kind, wxWindow* editorWindow);
 
 // The filter with a leading "All Files|*.*" made "All Files|*": GTK's
 // pattern "*.*" hides the names without a dot.

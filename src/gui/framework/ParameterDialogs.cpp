@@ -39,32 +39,35 @@ public:
     }
 };
 
+// The module's dialog of the kind, shown until it is closed.
+template <typename Dialog> void showModalFor(wxWindow* parent, Trunel& module)
+{
+    Dialog dialog(parent, module);
+    dialog.ShowModal();
+}
+
 ParameterDialogRunner* installedRunner = nullptr;
 
 } // namespace
 
 void ParameterDialogRunner::editParameterProperties(wxWindow* parent, Trunel& module)
 {
-    ParameterPropertiesDialog dialog(parent, module);
-    dialog.ShowModal();
+    showModalFor<ParameterPropertiesDialog>(parent, module);
 }
 
 void ParameterDialogRunner::editLockedParameters(wxWindow* parent, Trunel& module)
 {
-    LockedParametersDialog dialog(parent, module);
-    dialog.ShowModal();
+    showModalFor<LockedParametersDialog>(parent, module);
 }
 
 void ParameterDialogRunner::organizePresets(wxWindow* parent, Trunel& module)
 {
-    PresetsDialog dialog(parent, module);
-    dialog.ShowModal();
+    showModalFor<PresetsDialog>(parent, module);
 }
 
 void ParameterDialogRunner::removePresets(wxWindow* parent, Trunel& module)
 {
-    DeletePresetsDialog dialog(parent, module);
-    dialog.ShowModal();
+    showModalFor<DeletePresetsDialog>(parent, module);
 }
 
 bool ParameterDialogRunner::renameText(wxWindow* parent, const std::string& current, std::string& entered)

@@ -4,7 +4,9 @@
 #include "foundation/SettingsKeys.h"
 #include "gui/framework/DisplayLayout.h"
 #include "gui/framework/SkinLook.h"
+#include "model/module/Trunel.h"
 
+#include <wx/panel.h>
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
@@ -58,6 +60,14 @@ void applySkinBackground(wxWindow* window)
     window->SetBackgroundColour(toolkitColour(background));
 }
 
+wxPanel* makeSkinnedPanel(wxWindow* parent)
+{
+    auto* panel =
+        new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
+    applySkinBackground(panel);
+    return panel;
+}
+
 void imagePath(const std::string& name, std::string& path)
 {
     std::string base;
@@ -88,6 +98,41 @@ void TrunelGUI::checkPosition(const WindowRect& saved, wxPoint& position, bool& 
         return;
     position = wxPoint(-1, -1);
     useDefault = true;
+}
+
+void TrunelGUI::checkSavedPosition(const Geometry& saved, wxPoint& position, bool& useDefault)
+{
+    WindowRect savedRect;
+    savedRect.x = saved.x;
+    savedRect.y = saved.y;
+    savedRect.width = saved.w;
+    savedRect.height = saved.h;
+    checkPosition(savedRect, position, useDefault);
+}
+
+void TrunelGUI::placeAtSaved(wxTopLevelWindow* window, const Geometry& saved)
+{
+    wxPoint position;
+    bool useDefault = false;
+    checkSavedPosition(saved, position, useDefault);
+    if (useDefault)
+        centreWindow(window);
+    else
+        window->Move(position);
+}
+
+void TrunelGUI::keepRectIn(wxWindow* window, Trunel& module)
+{
+    const wxRect screen = window->GetScreenRect();
+    if (screen.GetWidth() == 0 || screen.GetHeight() == 0)
+        return;
+    const WindowRect& now = getRect();
+    Geometry stored;
+    stored.x = now.x;
+    stored.y = now.y;
+    stored.w = now.width;
+    stored.h = now.height;
+    module.setWindowRect(stored);
 }
 
 const WindowRect& TrunelGUI::getRect()

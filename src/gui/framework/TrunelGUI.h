@@ -3,8 +3,8 @@
 // group) mixes in beside its toolkit window class: its rectangle as a module
 // stores it, the rule that decides whether a stored position can still be
 // used on the current displays, and a shown flag. Beside it the helpers of
-// almost every window: isPointOnDisplay, centreWindow, applySkinBackground
-// and imagePath. GUI thread only.
+// almost every window: isPointOnDisplay, centreWindow, applySkinBackground,
+// makeSkinnedPanel and imagePath. GUI thread only.
 //
 // A deriving window's constructor calls applySkinBackground, then
 // checkPosition with the module's stored rectangle; once its controls fix its
@@ -12,17 +12,22 @@
 // Before it is destroyed it hands getRect to its module when the size is not
 // zero.
 
+#include "model/module/Geometry.h"
+
 #include <wx/gdicmn.h>
 
 #include <atomic>
 
 #include <string>
 
+class wxPanel;
 class wxTopLevelWindow;
 class wxWindow;
 
 namespace zentor
 {
+
+class Trunel;
 
 // Screen pixels; (-1, -1, 0, 0) is no rectangle.
 struct WindowRect
@@ -42,6 +47,9 @@ void centreWindow(wxTopLevelWindow* window);
 // Gives the window the skin's "trunel.window.background.color" unless the
 // skin leaves it unset.
 void applySkinBackground(wxWindow* window);
+// A borderless panel child of parent that takes part in tab traversal, with
+// the skin's background: what a dialog's or a tool window's controls sit on.
+wxPanel* makeSkinnedPanel(wxWindow* parent);
 // "<Application.baseDir_x64>/images/<name>"; "/images/<name>" without the
 // setting. Whether the file exists is not checked.
 void imagePath(const std::string& name, std::string& path);
@@ -65,6 +73,14 @@ public:
     virtual void checkPosition(const WindowRect& saved, wxPoint& position, bool& useDefault);
     // Reads the four extents into the stored rectangle and returns it.
     virtual const WindowRect& getRect();
+    // checkPosition for the module's stored rectangle.
+    void checkSavedPosition(const Geometry& saved, wxPoint& position, bool& useDefault);
+    // The window at the module's stored place when it is on a display, else
+    // centred.
+    void placeAtSaved(wxTopLevelWindow* window, const Geometry& saved);
+    // The rectangle (getRect) into the module, unless the window has no
+    // size on the screen.
+    void keepRectIn(wxWindow* window, Trunel& module);
     // Keeps the rectangle when its corner is on a display and it is not
     // empty in both directions; the base does not move the window.
     virtual bool setRect(const WindowRect& rect);

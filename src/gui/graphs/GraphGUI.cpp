@@ -1,7 +1,6 @@
 #include "gui/graphs/GraphGUI.h"
 #include "gui/panels/ParameterText.h"
 
-#include "foundation/Translation.h"
 #include "gui/framework/MediaFileChooser.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/MediaPoolChoice.h"
@@ -29,11 +28,6 @@ constexpr double kMinimum = -1.0;
 constexpr double kMaximum = 1.0;
 constexpr int kAxisBase = 290;
 
-wxString text(const std::string& literal)
-{
-    return wxString::FromUTF8(translate(literal));
-}
-
 int integerOf(const Parameter* parameter)
 {
     int value = 0;
@@ -45,22 +39,9 @@ int integerOf(const Parameter* parameter)
 } // namespace
 
 BaseGraphCanvas::BaseGraphCanvas(wxWindow* parent, Trunel& module, ContainedGUI& reporter)
-    : PointCanvas(parent, module, reporter, wxSize(572, 320), 56), heights(kPoints, float(kTop))
+    : HeightCanvas(parent, module, reporter, wxSize(572, 320), 56, kPoints, kTop, kHeight, kMinimum, kMaximum)
 {
-    area.points = kPoints;
-    area.top = kTop;
-    area.height = kHeight;
-    for (int index = 0; index < kPoints; ++index)
-        pointChanged(index);
     Bind(wxEVT_PAINT, &BaseGraphCanvas::onPaint, this);
-}
-
-void BaseGraphCanvas::pointChanged(int index)
-{
-    if (index < 0 || index >= kPoints)
-        return;
-    if (const Parameter* point = module.getParameter(index))
-        heights[size_t(index)] = area.heightOf(point->toNormalized());
 }
 
 void BaseGraphCanvas::onPaint(wxPaintEvent&)
@@ -84,45 +65,7 @@ void BaseGraphCanvas::onPaint(wxPaintEvent&)
         dc.DrawText(number, int(area.margin + grid - w * double(number.length()) * 0.5), kAxisBase - h);
     }
     dc.DrawLine(area.margin, 140, area.margin + kPoints, 140);
-
-    int first = 0;
-    int last = -1;
-    visibleColumns(GetUpdateRegion().GetBox(), first, last);
-    drawCurve(dc, first, last, [this](int index) { return int(heights[size_t(index)]); });
-}
-
-void BaseGraphCanvas::hover(int x, int y)
-{
-    const int index = area.indexAt(x);
-    if (index >= 0 && y >= area.top && y <= area.bottom())
-        showPoint(index, 63);
-}
-
-void BaseGraphCanvas::setPointAt(int index, int y)
-{
-    heights[size_t(index)] = float(y);
-    setPointFloat(module.getParameter(index), float(area.valueAt(y, kMinimum, kMaximum)));
-}
-
-void BaseGraphCanvas::dragStep(int x, int y)
-{
-    // A stroke that leaves the plot sets the points up to its edge.
-    if (area.indexAt(x) < 0 && lastX >= 0)
-        x = area.clampColumn(x);
-    const int index = area.indexAt(x);
-    if (index < 0)
-        return;
-    y = area.clampHeight(y);
-    showStatus(
-        wxString::Format("%s %d : %f", wxString::FromUTF8(label), index, area.valueAt(y, kMinimum, kMaximum)),
-        63);
-    heights[size_t(index)] = float(y);
-    fillSkippedPoints(area, lastX, lastY, x, y,
-                      [this](int skipped, int height) { setPointAt(skipped, height); });
-    setPointAt(index, y);
-    lastX = x;
-    lastY = y;
-    Refresh();
+    drawVisibleCurve(dc);
 }
 
 void BaseGraphCanvas::doubleClicked()
@@ -152,56 +95,24 @@ void BaseGraphCanvas::applyRun(const TableRun& run)
 }
 
 GraphGUIParamsDialog::GraphGUIParamsDialog(wxWindow* parent)
-    : ModalDialog(parent, wxID_ANY, text("Graph Settings"), wxDefaultPosition, wxDefaultSize,
-                  wxDEFAULT_DIALOG_STYLE)
+    : GraphSettingsDialog(parent, wxDEFAULT_DIALOG_STYLE)
 {
-    auto* panel =
-        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER);
-    applySkinBackground(panel);
-    auto* outer = new wxFlexGridSizer(1, 5, 5);
-    outer->AddGrowableRow(0);
-    outer->AddGrowableCol(0);
-    auto* grid = new wxFlexGridSizer(4, 5, 5);
-    const char* labels[4] = {"Start Point ", "Value ", "End Point ", "Value "};
     const char* defaults[4] = {"0", "-1.0", "511", "1.0"};
-    for (int field = 0; field < 4; ++field)
-    {
-        grid->Add(new StaticText(panel, wxID_ANY, text(labels[field])), 1);
-        fields[field] = new TextBox(panel, wxID_ANY, defaults[field]);
-        grid->Add(fields[field], 0);
-    }
-    grid->Add(new StaticText(panel, wxID_ANY, text("Function ")), 1);
-    wxArrayString shapes;
-    for (const char* shape : {"linear", "exponential", "log10"})
-        shapes.Add(text(shape));
-    function = new Choice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, shapes);
-    function->SetSelection(0);
-    grid->Add(function, 0);
-    outer->Add(grid, 1, wxALL, 5);
-
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new ZButton(panel, wxID_OK, text("OK"), false), 1, wxALL, 5);
-    buttons->Add(new ZButton(panel, wxID_CANCEL, text("Cancel"), false), 1, wxALL, 5);
-    outer->Add(buttons, 1, wxALIGN_CENTER | wxALL, 5);
-    panel->SetSizer(outer);
-    outer->Fit(panel);
-    outer->SetSizeHints(this);
-    Bind(wxEVT_MENU, &GraphGUIParamsDialog::onOK, this, wxID_OK);
-    Bind(wxEVT_MENU, &GraphGUIParamsDialog::onCancel, this, wxID_CANCEL);
-    centreWindow(this);
+    layOut(
+        [this, &defaults](wxPanel* panel, int index)
+        {
+            fields[index] = new TextBox(panel, wxID_ANY, defaults[index]);
+            return fields[index];
+        });
 }
 
-void GraphGUIParamsDialog::onOK(wxCommandEvent&)
+void GraphGUIParamsDialog::accept()
 {
     const auto field = [this](int index) { return fields[index]->GetValue().utf8_string(); };
-    const bool accepted = readTableRun(field(0), field(1), field(2), field(3), function->GetSelection(),
-                                       BaseGraphCanvas::kPoints, kMinimum, kMaximum, taken);
+    const bool accepted =
+        readTableRun(field(0), field(1), field(2), field(3), functionChoice()->GetSelection(),
+                     BaseGraphCanvas::kPoints, kMinimum, kMaximum, taken);
     EndModal(accepted ? wxID_OK : wxID_CANCEL);
-}
-
-void GraphGUIParamsDialog::onCancel(wxCommandEvent&)
-{
-    EndModal(wxID_CANCEL);
 }
 
 GraphGUI::GraphGUI(Trunel& module, wxWindow* window)
@@ -233,18 +144,11 @@ GraphGUI::GraphGUI(Trunel& module, wxWindow* window)
     interpolation->Bind(wxEVT_CHOICE, &GraphGUI::onInterpolation, this);
     row->Add(interpolation, 1, wxEXPAND | wxLEFT, 5);
 
-    Parameter* fileParameter = module.getParameter(kAudioFile);
-    row->Add(new StaticText(this, wxID_ANY, parameterName(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
-    if (fileParameter)
-        file = static_cast<MediaPoolChoice*>(
-            createMediaPoolControl(this, fileId, module, *fileParameter, *this, this));
-    if (file)
-        row->Add(file, 1, wxEXPAND | wxLEFT, 5);
-    else
-        row->AddSpacer(0);
-    select = new ZButton(this, selectId, text("Select file(s)"), false);
+    const MediaFileRow fileRow =
+        addMediaFileRow(this, row, fileId, selectId, module, module.getParameter(kAudioFile), *this, this);
+    file = fileRow.file;
+    select = fileRow.select;
     Bind(wxEVT_MENU, &GraphGUI::onSelectFiles, this, selectId);
-    row->Add(select, 0, wxLEFT, 5);
     outer->Add(row, 0, wxLEFT | wxTOP, 5);
 
     graph = new BaseGraphCanvas(this, module, *this);
@@ -275,25 +179,13 @@ void GraphGUI::onInterpolation(wxCommandEvent&)
 
 void GraphGUI::onSelectFiles(wxCommandEvent&)
 {
-    chooseMediaFiles(MediaKind::Audio,
-                     [this](const std::string& message)
-                     {
-                         if (frame && frame->GetStatusBar())
-                             frame->SetStatusText(wxString::FromUTF8(message), 0);
-                     });
+    chooseMediaFilesFor(MediaKind::Audio, frame);
 }
 
 void GraphGUI::refreshParameters(const std::set<int32_t>& parameterIds)
 {
-    int lastPoint = -1;
     for (int32_t id : parameterIds)
-    {
-        if (id >= 0 && id < BaseGraphCanvas::kPoints)
-        {
-            graph->pointChanged(id);
-            lastPoint = id;
-        }
-        else if (id == kInterpolation)
+        if (id == kInterpolation)
         {
             const int selected = integerOf(module.getParameter(kInterpolation));
             if (selected >= 0 && unsigned(selected) < interpolation->GetCount())
@@ -301,11 +193,7 @@ void GraphGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         }
         else if (id == kAudioFile && file)
             file->refreshFromParameter();
-    }
-    if (lastPoint < 0)
-        return;
-    graph->showPoint(lastPoint, 63);
-    graph->Refresh();
+    graph->pointsChanged(parameterIds);
 }
 
 } // namespace zentor

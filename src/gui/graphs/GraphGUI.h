@@ -10,11 +10,8 @@
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/ControlListener.h"
 #include "gui/graphs/PointCanvas.h"
-#include "gui/widgets/ModalDialog.h"
 
 #include <wx/panel.h>
-
-#include <vector>
 
 class Choice;
 class TextBox;
@@ -26,8 +23,8 @@ class MediaPoolChoice;
 class Trunel;
 class ZButton;
 
-// The lookup table's canvas: its cache holds each point's height.
-class BaseGraphCanvas : public PointCanvas
+// The lookup table's canvas: points -1 .. 1.
+class BaseGraphCanvas : public HeightCanvas
 {
 public:
     static constexpr int kPoints = 512;
@@ -36,25 +33,16 @@ public:
 
     BaseGraphCanvas(wxWindow* parent, Trunel& module, ContainedGUI& reporter);
 
-    // The cache entry from the point parameter's value.
-    void pointChanged(int index);
-    float cachedHeight(int index) const { return heights[size_t(index)]; }
-
 private:
     void doubleClicked() override;
-    void hover(int x, int y) override;
-    void dragStep(int x, int y) override;
     void onPaint(wxPaintEvent& event);
-    void setPointAt(int index, int y);
     void applyRun(const TableRun& run);
-
-    std::vector<float> heights;
 };
 
 // "Graph Settings" of the lookup table: start and end point, their values
 // and the function. OK ends with 5100 only for points 0 .. 511 and values
 // -1 .. 1, else as Cancel (5101).
-class GraphGUIParamsDialog : public ModalDialog
+class GraphGUIParamsDialog : public GraphSettingsDialog
 {
 public:
     explicit GraphGUIParamsDialog(wxWindow* parent);
@@ -66,14 +54,11 @@ public:
     TextBox* startValueField() const { return fields[1]; }
     TextBox* endPointField() const { return fields[2]; }
     TextBox* endValueField() const { return fields[3]; }
-    Choice* functionChoice() const { return function; }
 
 private:
-    void onOK(wxCommandEvent& event);
-    void onCancel(wxCommandEvent& event);
+    void accept() override;
 
     TextBox* fields[4] = {};
-    Choice* function = nullptr;
     TableRun taken;
 };
 

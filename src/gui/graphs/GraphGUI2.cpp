@@ -1,7 +1,6 @@
 #include "gui/graphs/GraphGUI2.h"
 #include "gui/panels/ParameterText.h"
 
-#include "foundation/Translation.h"
 #include "gui/framework/MediaFileChooser.h"
 #include "gui/framework/TrunelGUI.h"
 #include "gui/panels/MediaPoolChoice.h"
@@ -139,17 +138,9 @@ GraphGUI2::GraphGUI2(Trunel& module, wxWindow* window, int points)
     outer->AddGrowableRow(1);
     outer->AddGrowableCol(0);
     auto* grid = new wxFlexGridSizer(6, 5, 5);
-    Parameter* fileParameter = module.getParameter(kGraph2AudioFile);
-    grid->Add(new StaticText(this, wxID_ANY, parameterName(fileParameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
-    if (fileParameter)
-        file = static_cast<MediaPoolChoice*>(
-            createMediaPoolControl(this, fileId, module, *fileParameter, *this, this));
-    if (file)
-        grid->Add(file, 1, wxEXPAND | wxLEFT, 5);
-    else
-        grid->AddSpacer(0);
-    grid->Add(new ZButton(this, selectId, wxString::FromUTF8(translate("Select file(s)")), false), 0, wxLEFT,
-              5);
+    file = addMediaFileRow(this, grid, fileId, selectId, module, module.getParameter(kGraph2AudioFile), *this,
+                           this)
+               .file;
     Bind(wxEVT_MENU, &GraphGUI2::onSelectFiles, this, selectId);
 
     Parameter* length = module.getParameter(kLength);
@@ -207,12 +198,7 @@ Parameter* GraphGUI2::getControlParameter(int controlId)
 
 void GraphGUI2::onSelectFiles(wxCommandEvent&)
 {
-    chooseMediaFiles(MediaKind::Audio,
-                     [this](const std::string& message)
-                     {
-                         if (frame && frame->GetStatusBar())
-                             frame->SetStatusText(wxString::FromUTF8(message), 0);
-                     });
+    chooseMediaFilesFor(MediaKind::Audio, frame);
 }
 
 void GraphGUI2::onSlider(wxCommandEvent&)

@@ -7,21 +7,17 @@
 
 #include "gui/framework/ContainedGUI.h"
 #include "gui/graphs/PointCanvas.h"
-#include "gui/widgets/ModalDialog.h"
 
 #include <wx/panel.h>
 
-#include <vector>
-
 class CachedChoice;
-class Choice;
 
 namespace zentor
 {
 
 class Trunel;
 
-class MIDIGraphCanvas : public PointCanvas
+class MIDIGraphCanvas : public HeightCanvas
 {
 public:
     static constexpr int kPoints = 128;
@@ -30,17 +26,9 @@ public:
 
     MIDIGraphCanvas(wxWindow* parent, Trunel& module, ContainedGUI& reporter);
 
-    void pointChanged(int index);
-    float cachedHeight(int index) const { return heights[size_t(index)]; }
-
 private:
     void doubleClicked() override;
-    void hover(int x, int y) override;
-    void dragStep(int x, int y) override;
     void onPaint(wxPaintEvent& event);
-    void setPointAt(int index, int y);
-
-    std::vector<float> heights;
 };
 
 // The remap's run at OK: start point, start value, end point, end value and
@@ -54,7 +42,7 @@ struct CurveRun
     RampShape shape = RampShape::Linear;
 };
 
-class MIDIGraphParamsDialog : public ModalDialog
+class MIDIGraphParamsDialog : public GraphSettingsDialog
 {
 public:
     explicit MIDIGraphParamsDialog(wxWindow* parent);
@@ -62,14 +50,11 @@ public:
     const CurveRun& run() const { return taken; }
     // Start point, start value, end point, end value.
     CachedChoice* numberList(int index) const { return lists[index]; }
-    Choice* functionChoice() const { return function; }
 
 private:
-    void onOK(wxCommandEvent& event);
-    void onCancel(wxCommandEvent& event);
+    void accept() override;
 
     CachedChoice* lists[4] = {};
-    Choice* function = nullptr;
     CurveRun taken;
 };
 

@@ -3,12 +3,17 @@
 #include "foundation/Translation.h"
 #include "gui/framework/ContainedGUI.h"
 #include "gui/framework/TrunelGUI.h"
+#include "gui/widgets/Choice.h"
+#include "gui/widgets/StaticText.h"
+#include "gui/widgets/ZButton.h"
 #include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
 
 #include <wx/dc.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 
 #include <algorithm>
 
@@ -152,6 +157,142 @@ void PointCanvas::drawPolyline(wxDC& dc)
         dc.DrawPoint(polyline.front());
     else if (polyline.size() > 1)
         dc.DrawLines(int(polyline.size()), polyline.data());
+}
+
+HeightCanvas::HeightCanvas(wxWindow* parent, Trunel& module, ContainedGUI& reporter, const wxSize& size,
+                           int units, int points, int top, int height, double minimum, double maximum)
+    : PointCanvas(parent, module, reporter, size, units), minimum(minimum), maximum(maximum),
+      heights(size_t(points), float(top))
+{
+    area.points = points;
+    area.top = top;
+    area.height = height;
+    for (int index = 0; index < points; ++index)
+        pointChanged(index);
+}
+
+void HeightCanvas::pointChanged(int index)
+{
+    if (index < 0 || index >= area.points)
+        return;
+    if (const Parameter* point = module.getParameter(index))
+        heights[size_t(index)] = area.heightOf(point->toNormalized());
+}
+
+void HeightCanvas::pointsChanged(const std::set<int32_t>& parameterIds)
+{
+    int lastPoint = -1;
+    for (int32_t id : parameterIds)
+        if (id >= 0 && id < area.points)
+        {
+            pointChanged(id);
+            lastPoint = id;
+        }
+    if (lastPoint < 0)
+        return;
+    showPoint(lastPoint, 63);
+    Refresh();
+}
+
+void HeightCanvas::drawVisibleCurve(wxDC& dc)
+{
+    int first = 0;
+    int last = -1;
+    visibleColumns(GetUpdateRegion().GetBox(), first, last);
+    drawCurve(dc, first, last, [this](int index) { return int(heights[size_t(index)]); });
+}
+
+void HeightCanvas::hover(int x, int y)
+{
+    const int index = area.indexAt(x);
+    if (index >= 0 && y >= area.top && y <= area.bottom())
+        showPoint(index, 63);
+}
+
+void HeightCanvas::setPointAt(int index, int y)
+{
+    heights[size_t(index)] = float(y);
+    setPointFloat(module.getParameter(index), float(area.valueAt(y, minimum, maximum)));
+}
+
+void HeightCanvas::dragStep(int x, int y)
+{
+    // A stroke that leaves the plot sets the points up to its edge.
+    if (area.indexAt(x) < 0 && lastX >= 0)
+        x = area.clampColumn(x);
+    const int index = area.indexAt(x);
+    if (index < 0)
+        return;
+    y = area.clampHeight(y);
+    showStatus(
+        wxString::Format("%s %d : %f", wxString::FromUTF8(label), index, area.valueAt(y, minimum, maximum)),
+        63);
+    heights[size_t(index)] = float(y);
+    fillSkippedPoints(area, lastX, lastY, x, y,
+                      [this](int skipped, int height) { setPointAt(skipped, height); });
+    setPointAt(index, y);
+    lastX = x;
+    lastY = y;
+    Refresh();
+}
+
+namespace
+{
+
+wxString settingsText(const char* literal)
+{
+    return wxString::FromUTF8(translate(literal));
+}
+
+} // namespace
+
+GraphSettingsDialog::GraphSettingsDialog(wxWindow* parent, long style)
+    : ModalDialog(parent, wxID_ANY, settingsText("Graph Settings"), wxDefaultPosition, wxDefaultSize, style)
+{
+}
+
+void GraphSettingsDialog::layOut(const std::function<wxWindow*(wxPanel* panel, int index)>& makeField)
+{
+    auto* panel = makeSkinnedPanel(this);
+    auto* outer = new wxFlexGridSizer(1, 5, 5);
+    outer->AddGrowableRow(0);
+    outer->AddGrowableCol(0);
+    auto* grid = new wxFlexGridSizer(4, 5, 5);
+    const char* labels[4] = {"Start Point ", "Value ", "End Point ", "Value "};
+    for (int index = 0; index < 4; ++index)
+    {
+        grid->Add(new StaticText(panel, wxID_ANY, settingsText(labels[index])), 1);
+        grid->Add(makeField(panel, index), 0);
+    }
+    grid->Add(new StaticText(panel, wxID_ANY, settingsText("Function ")), 1);
+    wxArrayString shapes;
+    for (const char* shape : {"linear", "exponential", "log10"})
+        shapes.Add(settingsText(shape));
+    function = new Choice(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, shapes);
+    function->SetSelection(0);
+    grid->Add(function, 0);
+    outer->Add(grid, 1, wxALL, 5);
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new ZButton(panel, wxID_OK, settingsText("OK"), false), 1, wxALL, 5);
+    buttons->Add(new ZButton(panel, wxID_CANCEL, settingsText("Cancel"), false), 1, wxALL, 5);
+    outer->Add(buttons, 1, wxALIGN_CENTER | wxALL, 5);
+    panel->SetSizer(outer);
+    outer->Fit(panel);
+    outer->SetSizeHints(this);
+    Bind(wxEVT_MENU, &GraphSettingsDialog::onOK, this, wxID_OK);
+    Bind(wxEVT_MENU, &GraphSettingsDialog::onCancel, this, wxID_CANCEL);
+    centreWindow(this);
+}
+
+void GraphSettingsDialog::onOK(wxCommandEvent&)
+{
+    accept();
+}
+
+void GraphSettingsDialog::onCancel(wxCommandEvent&)
+{
+    EndModal(wxID_CANCEL);
 }
 
 } // namespace zentor

@@ -16,14 +16,20 @@
 // GUI thread only.
 
 #include "gui/graphs/GraphPlot.h"
+#include "gui/widgets/ModalDialog.h"
 
 #include <wx/scrolwin.h>
 
+#include <cstdint>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+class Choice;
 class wxDC;
 class wxFrame;
+class wxPanel;
 
 namespace zentor
 {
@@ -97,5 +103,65 @@ template <typename HeightOf> void PointCanvas::drawCurve(wxDC& dc, int first, in
         polyline.emplace_back(area.margin + index, heightOf(index));
     drawPolyline(dc);
 }
+
+// A canvas of one point parameter a column, from point 0 on, whose cache
+// holds each point's height: a point's value runs from minimum at the
+// bottom of the plot to maximum at its top. The hover shows the point under
+// the pointer; a drag sets the point under it (and those a fast stroke
+// skipped) to the value of its height, shown in the status field.
+class HeightCanvas : public PointCanvas
+{
+public:
+    // The cache entry from the point parameter's value.
+    void pointChanged(int index);
+    float cachedHeight(int index) const { return heights[size_t(index)]; }
+    // The cache entries of the points among the ids; when there is one, the
+    // last is shown and the canvas repainted.
+    void pointsChanged(const std::set<int32_t>& parameterIds);
+
+protected:
+    // The plot of points columns from top over height pixels; the cache
+    // from the parameters.
+    HeightCanvas(wxWindow* parent, Trunel& module, ContainedGUI& reporter, const wxSize& size, int units,
+                 int points, int top, int height, double minimum, double maximum);
+
+    // The curve's columns that the paint's update region touches.
+    void drawVisibleCurve(wxDC& dc);
+
+    const double minimum;
+    const double maximum;
+
+private:
+    void hover(int x, int y) override;
+    void dragStep(int x, int y) override;
+    void setPointAt(int index, int y);
+
+    std::vector<float> heights;
+};
+
+// The base of the canvases' "Graph Settings" dialogs: four labelled
+// fields ("Start Point ", "Value ", "End Point ", "Value ") that the dialog
+// makes, the "Function " drop-down (linear, exponential, log10) and OK and
+// Cancel. OK runs accept(), which ends the dialog; Cancel ends it with
+// 5101. GUI thread only.
+class GraphSettingsDialog : public ModalDialog
+{
+public:
+    Choice* functionChoice() const { return function; }
+
+protected:
+    GraphSettingsDialog(wxWindow* parent, long style);
+
+    // The layout, with field index 0 .. 3 made on the panel by makeField;
+    // called once by the dialog's constructor.
+    void layOut(const std::function<wxWindow*(wxPanel* panel, int index)>& makeField);
+    virtual void accept() = 0;
+
+private:
+    void onOK(wxCommandEvent& event);
+    void onCancel(wxCommandEvent& event);
+
+    Choice* function = nullptr;
+};
 
 } // namespace zentor

@@ -13,6 +13,30 @@
 namespace zentor
 {
 
+namespace
+{
+
+// The bound typed into the edited parameter's field: taken when it reads
+// within the parameter's user range and keeps the bounds in order; set
+// (changed) when it differs from the parameter's value.
+template <typename Value, typename Read>
+void enterBound(Parameter& edited, const Parameter& other, const std::string& text, BoundField field,
+                Read read, bool& taken, bool& changed)
+{
+    Value entered = 0;
+    Value bound = 0;
+    Value current = 0;
+    other.getValue(bound);
+    edited.getValue(current);
+    taken = read(text, edited.getUserMin(), edited.getUserMax(), entered) &&
+            boundKeepsOrder(field, entered, bound);
+    changed = taken && entered != current;
+    if (changed)
+        edited.setValue(entered);
+}
+
+} // namespace
+
 BoundsPanel::BoundsPanel(Trunel& module, wxWindow* window, Kind kind)
     : wxPanel(window, wxID_ANY), module(module), kind(kind)
 {
@@ -83,32 +107,10 @@ void BoundsPanel::commit(BoundField field)
     bool taken = false;
     bool changed = false;
     if (kind == Kind::Number)
-    {
-        double entered = 0.0;
-        double bound = 0.0;
-        double current = 0.0;
-        other->getValue(bound);
-        edited->getValue(current);
-        taken = readNumberBound(text, edited->getUserMin(), edited->getUserMax(), entered) &&
-                boundKeepsOrder(field, entered, bound);
-        changed = taken && entered != current;
         // The double typed: 0.1 stays 0.1 in the saved patch.
-        if (changed)
-            edited->setValue(entered);
-    }
+        enterBound<double>(*edited, *other, text, field, readNumberBound, taken, changed);
     else
-    {
-        int32_t entered = 0;
-        int bound = 0;
-        int current = 0;
-        other->getValue(bound);
-        edited->getValue(current);
-        taken = readIntegerBound(text, edited->getUserMin(), edited->getUserMax(), entered) &&
-                boundKeepsOrder(field, entered, bound);
-        changed = taken && entered != current;
-        if (changed)
-            edited->setValue(int(entered));
-    }
+        enterBound<int32_t>(*edited, *other, text, field, readIntegerBound, taken, changed);
     if (changed)
         reportParameterChange(&module, edited);
     else if (!taken)

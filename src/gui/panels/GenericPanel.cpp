@@ -234,9 +234,7 @@ void GUIGeneric::build(int lastControlId)
     {
         if (rowIndex++ % rowsPerBlock == 0)
         {
-            auto* block = new wxPanel(scrolledWindow, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxTAB_TRAVERSAL | wxNO_BORDER);
-            applySkinBackground(block);
+            auto* block = makeSkinnedPanel(scrolledWindow);
             grid = new wxFlexGridSizer(plan.gridColumns, 5, 5);
             block->SetSizer(grid);
             if (rowBlocks.size() >= kBlocksShownAtFirst)
@@ -608,12 +606,7 @@ void GUIGeneric::onControlEvent(wxCommandEvent& event)
     case 8:
         if (type != wxEVT_MENU)
             return;
-        chooseMediaFiles(MediaKind::Any,
-                         [this](const std::string& message)
-                         {
-                             if (editorWindow && editorWindow->GetStatusBar())
-                                 editorWindow->SetStatusText(text(message), 0);
-                         });
+        chooseMediaFilesFor(MediaKind::Any, editorWindow);
         return;
     case 9:
         if (type != wxEVT_MENU)

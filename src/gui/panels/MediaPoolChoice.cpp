@@ -2,11 +2,17 @@
 
 #include "foundation/Constants.h"
 #include "foundation/Singleton.h"
+#include "foundation/Translation.h"
 #include "gui/framework/ContainedGUI.h"
 #include "gui/panels/DropDownSync.h"
+#include "gui/panels/ParameterText.h"
+#include "gui/widgets/StaticText.h"
+#include "gui/widgets/ZButton.h"
 #include "media/MediaFile.h"
 #include "model/module/Trunel.h"
 #include "model/parameters/Parameter.h"
+
+#include <wx/sizer.h>
 
 namespace zentor
 {
@@ -100,6 +106,24 @@ wxWindow* createMediaPoolControl(wxWindow* parent, wxWindowID id, Trunel& module
     auto* choice = new MediaPoolChoice(parent, id, module, parameter, panel);
     choice->setControlListener(listener);
     return choice;
+}
+
+MediaFileRow addMediaFileRow(wxWindow* parent, wxSizer* sizer, wxWindowID fileId, wxWindowID selectId,
+                             Trunel& module, Parameter* parameter, ContainedGUI& panel,
+                             ControlListener* listener)
+{
+    MediaFileRow row;
+    sizer->Add(new StaticText(parent, wxID_ANY, parameterName(parameter)), 1, wxALIGN_RIGHT | wxLEFT, 5);
+    if (parameter)
+        row.file = static_cast<MediaPoolChoice*>(
+            createMediaPoolControl(parent, fileId, module, *parameter, panel, listener));
+    if (row.file)
+        sizer->Add(row.file, 1, wxEXPAND | wxLEFT, 5);
+    else
+        sizer->AddSpacer(0);
+    row.select = new ZButton(parent, selectId, wxString::FromUTF8(translate("Select file(s)")), false);
+    sizer->Add(row.select, 0, wxLEFT, 5);
+    return row;
 }
 
 bool installMediaPoolDropTarget(wxWindow* window)

@@ -26,13 +26,17 @@
 #include <string>
 #include <vector>
 
+class wxSizer;
+
 namespace zentor
 {
 
 class ContainedGUI;
 class ControlListener;
+class MediaPoolChoice;
 class Parameter;
 class Trunel;
+class ZButton;
 
 // The media types a parameter's attributes name, in the order audio, MIDI,
 // phase vocoder; empty for a parameter that names none. Read for control
@@ -52,6 +56,19 @@ bool isMediaPoolParameter(const Parameter& parameter);
 // parameter.
 wxWindow* createMediaPoolControl(wxWindow* parent, wxWindowID id, Trunel& module, Parameter& parameter,
                                  ContainedGUI& panel, ControlListener* listener);
+
+// An editor's file controls, added to the sizer in a row: the parameter's
+// name, its media-pool drop-down (createMediaPoolControl, a spacer when
+// there is none) and the "Select file(s)" button of selectId, whose menu
+// command the editor binds.
+struct MediaFileRow
+{
+    MediaPoolChoice* file = nullptr;
+    ZButton* select = nullptr;
+};
+MediaFileRow addMediaFileRow(wxWindow* parent, wxSizer* sizer, wxWindowID fileId, wxWindowID selectId,
+                             Trunel& module, Parameter* parameter, ContainedGUI& panel,
+                             ControlListener* listener);
 
 // After the window's controls are made: when a media-pool drop-down lies
 // anywhere inside the window and the window has no drop target yet, it

@@ -90,6 +90,13 @@ PluginEditorFrame::~PluginEditorFrame()
         delete topSizer;
 }
 
+std::string PluginEditorModule::displayText(Parameter* parameter)
+{
+    std::string out;
+    trunel().getDisplayValue(parameter, out);
+    return out;
+}
+
 void PluginEditorFrame::buildUpperBar()
 {
     upperBar = new ZToolBar(this, look.upperBarId, wxDefaultPosition, wxSize(20, 22), true);

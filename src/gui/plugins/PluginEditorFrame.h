@@ -44,7 +44,8 @@ public:
     virtual void renameProgram(const std::string& name) = 0;
     virtual void loadFile(const std::string& path) = 0;
     virtual void saveFile(const std::string& path) = 0;
-    virtual std::string displayText(Parameter* parameter) = 0;
+    // The module's display text of the parameter.
+    virtual std::string displayText(Parameter* parameter);
     // Automation from the plug-in's own view is told to callback first; null stops it.
     virtual void setAutomationCallback(ParameterUpdateCallback* callback) = 0;
 };

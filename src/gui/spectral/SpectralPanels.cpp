@@ -162,17 +162,11 @@ SpectralGraphGUI::SpectralGraphGUI(Trunel& module, SpectralCurves& curves, wxWin
     auto* row = new wxFlexGridSizer(3, 5, 5);
     if (Parameter* fileParameter = module.getParameter(kFileParameter))
     {
-        row->Add(new StaticText(this, wxID_ANY, wxString::FromUTF8(fileParameter->getName())), 1,
-                 wxALIGN_RIGHT | wxLEFT, 5);
-        file = static_cast<MediaPoolChoice*>(
-            createMediaPoolControl(this, fileId, module, *fileParameter, *this, this));
-        if (file)
-            row->Add(file, 1, wxEXPAND | wxLEFT, 5);
-        else
-            row->AddSpacer(0);
-        select = new ZButton(this, selectId, text("Select file(s)"), false);
+        const MediaFileRow fileRow =
+            addMediaFileRow(this, row, fileId, selectId, module, fileParameter, *this, this);
+        file = fileRow.file;
+        select = fileRow.select;
         Bind(wxEVT_MENU, &SpectralGraphGUI::onSelectFiles, this, selectId);
-        row->Add(select, 0, wxLEFT, 5);
     }
     outer->Add(row, 0, wxLEFT | wxTOP, 5);
 
@@ -190,13 +184,7 @@ Parameter* SpectralGraphGUI::getControlParameter(int controlId)
 
 void SpectralGraphGUI::onSelectFiles(wxCommandEvent&)
 {
-    auto* window = dynamic_cast<wxFrame*>(frame);
-    chooseMediaFiles(MediaKind::PVOC,
-                     [window](const std::string& message)
-                     {
-                         if (window && window->GetStatusBar())
-                             window->SetStatusText(wxString::FromUTF8(message), 0);
-                     });
+    chooseMediaFilesFor(MediaKind::PVOC, frame);
 }
 
 void SpectralGraphGUI::refreshParameters(const std::set<int32_t>& parameterIds)

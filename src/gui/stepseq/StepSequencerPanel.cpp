@@ -78,6 +78,14 @@ wxArrayString numbersOf(const Parameter* parameter, int least, int largest)
         items.Add(wxString::Format("%d", k));
     return items;
 }
+// The parameter's number (or the fallback) selected in its drop-down of
+// the numbers from 1, enabled as the parameter.
+void showNumber(Choice* choice, const Parameter* parameter, int fallback)
+{
+    selectItem(choice, integerOf(parameter, fallback) - 1);
+    choice->Enable(enabledOf(parameter));
+}
+
 } // namespace
 
 MIDIStepSequencerGUI::MIDIStepSequencerGUI(Trunel& module, StepSequencerPort& cells, wxWindow* window)
@@ -140,26 +148,24 @@ MIDIStepSequencerGUI::MIDIStepSequencerGUI(Trunel& module, StepSequencerPort& ce
     labelled(tempoParameter, tempo);
     tools->Add(5, 30, 0);
 
-    Parameter* stepsParameter = module.getParameter(kSteps);
-    steps = new Choice(this, stepsId, wxDefaultPosition, wxDefaultSize, numbersOf(stepsParameter, 1, 32));
-    selectItem(steps, integerOf(stepsParameter, 32) - 1);
-    steps->Enable(enabledOf(stepsParameter));
-    labelled(stepsParameter, fitted(steps));
-    tools->Add(5, 30, 0);
-
-    Parameter* channelParameter = module.getParameter(kChannel);
-    channel =
-        new Choice(this, channelId, wxDefaultPosition, wxDefaultSize, numbersOf(channelParameter, 1, 16));
-    selectItem(channel, integerOf(channelParameter, 1) - 1);
-    labelled(channelParameter, fitted(channel));
-    tools->Add(5, 30, 0);
-
-    Parameter* sequenceParameter = module.getParameter(kSequence);
-    sequence =
-        new Choice(this, sequenceId, wxDefaultPosition, wxDefaultSize, numbersOf(sequenceParameter, 1, 64));
-    selectItem(sequence, integerOf(sequenceParameter, 1) - 1);
-    labelled(sequenceParameter, fitted(sequence));
-    tools->Add(5, 30, 0);
+    // A drop-down of the numbers 1 .. count with the parameter's (or the
+    // fallback) selected, enabled as the parameter when asked, labelled,
+    // and the gap after it.
+    const auto numberChoice = [&](int id, int32_t parameterId, int count, int fallback, bool followEnabled)
+    {
+        Parameter* parameter = module.getParameter(parameterId);
+        auto* choice = new Choice(this, id, wxDefaultPosition, wxDefaultSize, numbersOf(parameter, 1, count));
+        if (followEnabled)
+            showNumber(choice, parameter, fallback);
+        else
+            selectItem(choice, integerOf(parameter, fallback) - 1);
+        labelled(parameter, fitted(choice));
+        tools->Add(5, 30, 0);
+        return choice;
+    };
+    steps = numberChoice(stepsId, kSteps, 32, 32, true);
+    channel = numberChoice(channelId, kChannel, 16, 1, false);
+    sequence = numberChoice(sequenceId, kSequence, 64, 1, false);
 
     Parameter* modeParameter = module.getParameter(kPlaylistMode);
     playListMode = new CheckBox(this, modeId, nameOf(modeParameter));
@@ -416,17 +422,13 @@ void MIDIStepSequencerGUI::refreshParameters(const std::set<int32_t>& parameterI
         }
         case kSteps:
         {
-            Parameter* parameter = module.getParameter(kSteps);
-            selectItem(steps, integerOf(parameter, 32) - 1);
-            steps->Enable(enabledOf(parameter));
+            showNumber(steps, module.getParameter(kSteps), 32);
             repaint = true;
             break;
         }
         case kChannel:
         {
-            Parameter* parameter = module.getParameter(kChannel);
-            selectItem(channel, integerOf(parameter, 1) - 1);
-            channel->Enable(enabledOf(parameter));
+            showNumber(channel, module.getParameter(kChannel), 1);
             followChannel();
             repaint = true;
             break;

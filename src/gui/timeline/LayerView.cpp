@@ -1,11 +1,27 @@
 #include "gui/timeline/LayerView.h"
 
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/scrolbar.h>
 #include <wx/window.h>
 
 namespace zentor
 {
+
+void drawBuffered(wxDC& dc, wxBitmap& buffer, const std::function<void(wxDC& memory)>& paint)
+{
+    const wxSize size = dc.GetSize();
+    if (size.GetWidth() > buffer.GetWidth() || size.GetHeight() > buffer.GetHeight())
+        buffer = wxBitmap(std::max(size.GetWidth(), buffer.GetWidth()),
+                          std::max(size.GetHeight(), buffer.GetHeight()));
+    wxMemoryDC memory;
+    memory.SelectObject(buffer);
+    memory.SetBackground(*wxWHITE_BRUSH);
+    memory.Clear();
+    paint(memory);
+    dc.Blit(0, 0, size.GetWidth(), size.GetHeight(), &memory, 0, 0);
+    memory.SelectObject(wxNullBitmap);
+}
 
 namespace
 {
@@ -30,36 +46,39 @@ LayerView::LayerView(wxWindow& window, LayerHost::Style style) : window(window),
                           wxSize(size.GetWidth(), LayerHost::kScrollBarHeight), wxSB_HORIZONTAL,
                           wxDefaultValidator, "scrollBar");
     layers.setVisibleSize(size.GetWidth(), size.GetHeight() - LayerHost::kScrollBarHeight);
-    window.Bind(wxEVT_PAINT, &LayerView::onPaint, this);
-    for (const auto& type : mouseTypes)
-        window.Bind(type, &LayerView::onMouse, this);
-    window.Bind(wxEVT_MOUSE_CAPTURE_LOST, &LayerView::onCaptureLost, this);
-    window.Bind(wxEVT_KEY_DOWN, &LayerView::onKey, this);
-    window.Bind(wxEVT_KEY_UP, &LayerView::onKey, this);
-    bar->Bind(wxEVT_KEY_DOWN, &LayerView::onKey, this);
-    bar->Bind(wxEVT_KEY_UP, &LayerView::onKey, this);
-    window.Bind(wxEVT_SIZE, &LayerView::onSize, this);
-    for (const auto& type : scrollTypes)
-        bar->Bind(type, &LayerView::onScroll, this);
+    route(true);
 }
 
 LayerView::~LayerView()
 {
-    window.Unbind(wxEVT_PAINT, &LayerView::onPaint, this);
-    for (const auto& type : mouseTypes)
-        window.Unbind(type, &LayerView::onMouse, this);
-    window.Unbind(wxEVT_MOUSE_CAPTURE_LOST, &LayerView::onCaptureLost, this);
-    window.Unbind(wxEVT_KEY_DOWN, &LayerView::onKey, this);
-    window.Unbind(wxEVT_KEY_UP, &LayerView::onKey, this);
-    window.Unbind(wxEVT_SIZE, &LayerView::onSize, this);
-    if (window.HasCapture())
-        window.ReleaseMouse();
     // The bar is the window's child and goes with it; its handlers are
     // taken off now, as this object goes first.
-    bar->Unbind(wxEVT_KEY_DOWN, &LayerView::onKey, this);
-    bar->Unbind(wxEVT_KEY_UP, &LayerView::onKey, this);
+    route(false);
+    if (window.HasCapture())
+        window.ReleaseMouse();
+}
+
+void LayerView::route(bool on)
+{
+    const auto handle = [this, on](wxEvtHandler& source, const auto& type, auto handler)
+    {
+        if (on)
+            source.Bind(type, handler, this);
+        else
+            source.Unbind(type, handler, this);
+    };
+    handle(window, wxEVT_PAINT, &LayerView::onPaint);
+    for (const auto& type : mouseTypes)
+        handle(window, type, &LayerView::onMouse);
+    handle(window, wxEVT_MOUSE_CAPTURE_LOST, &LayerView::onCaptureLost);
+    for (wxWindow* keys : {&window, static_cast<wxWindow*>(bar)})
+    {
+        handle(*keys, wxEVT_KEY_DOWN, &LayerView::onKey);
+        handle(*keys, wxEVT_KEY_UP, &LayerView::onKey);
+    }
+    handle(window, wxEVT_SIZE, &LayerView::onSize);
     for (const auto& type : scrollTypes)
-        bar->Unbind(type, &LayerView::onScroll, this);
+        handle(*bar, type, &LayerView::onScroll);
 }
 
 void LayerView::extentChanged()

@@ -12,12 +12,21 @@
 
 #include <wx/event.h>
 
+#include <functional>
+
+class wxBitmap;
 class wxCursor;
+class wxDC;
 class wxScrollBar;
 class wxWindow;
 
 namespace zentor
 {
+
+// A layer's picture drawn off screen: the buffer grows to the context's
+// size, starts white, takes paint's drawing and is copied to the context
+// at (0, 0).
+void drawBuffered(wxDC& dc, wxBitmap& buffer, const std::function<void(wxDC& memory)>& paint);
 
 class LayerView
 {
@@ -50,6 +59,8 @@ public:
     void onScroll(wxScrollEvent& event);
 
 private:
+    // Every handler bound (on) or unbound.
+    void route(bool on);
     static uint8_t modifiersOf(const wxMouseState& state);
     void after(bool dirty);
 

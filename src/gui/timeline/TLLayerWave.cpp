@@ -1,4 +1,5 @@
 #include "gui/timeline/TLLayerWave.h"
+#include "gui/timeline/LayerView.h"
 
 #include <wx/cursor.h>
 #include <wx/dcmemory.h>
@@ -325,61 +326,57 @@ std::vector<int> TLLayerWave::laneLines(int height) const
 void TLLayerWave::draw(wxDC& dc, const LayerRect& view, int scrollOffset, int)
 {
     prepare(view.width, view.height, scrollOffset);
-    const wxSize size = dc.GetSize();
-    if (size.GetWidth() > backBuffer.GetWidth() || size.GetHeight() > backBuffer.GetHeight())
-        backBuffer = wxBitmap(std::max(size.GetWidth(), backBuffer.GetWidth()),
-                              std::max(size.GetHeight(), backBuffer.GetHeight()));
-    wxMemoryDC memory;
-    memory.SelectObject(backBuffer);
-    memory.SetBackground(*wxWHITE_BRUSH);
-    memory.Clear();
-    if (isShowable())
-    {
-        memory.SetPen(*wxBLACK_PEN);
-        static_assert(sizeof(WavePoint) == sizeof(wxPoint), "points are handed over as they are");
-        if (pointCount >= 2)
-            for (int c = 0; c < channels; ++c)
-                memory.DrawLines(pointCount, reinterpret_cast<const wxPoint*>(vertices[size_t(c)].data()));
-        if (selectionEnabled)
+    drawBuffered(
+        dc, backBuffer,
+        [&](wxDC& memory)
         {
-            memory.SetPen(red);
-            if (startX != -1)
-                memory.DrawLine(startX, 0, startX, view.height);
-            if (endX != -1)
-                memory.DrawLine(endX, 0, endX, view.height);
-            int left = -1;
-            int right = -1;
-            if (startX != -1 && endX != -1)
-                left = startX, right = endX;
-            else if (startX != -1)
-                left = startX, right = view.width - kMargin;
-            else if (endX != -1)
-                left = 0, right = endX;
-            else if (fillAll)
-                left = kMargin, right = view.width - kMargin;
-            if (left != -1 && right > left)
+            if (isShowable())
             {
-                memory.SetPen(*wxTRANSPARENT_PEN);
-                memory.SetBrush(selectionFill);
-                memory.DrawRectangle(left, 0, right - left, view.height);
+                memory.SetPen(*wxBLACK_PEN);
+                static_assert(sizeof(WavePoint) == sizeof(wxPoint), "points are handed over as they are");
+                if (pointCount >= 2)
+                    for (int c = 0; c < channels; ++c)
+                        memory.DrawLines(pointCount,
+                                         reinterpret_cast<const wxPoint*>(vertices[size_t(c)].data()));
+                if (selectionEnabled)
+                {
+                    memory.SetPen(red);
+                    if (startX != -1)
+                        memory.DrawLine(startX, 0, startX, view.height);
+                    if (endX != -1)
+                        memory.DrawLine(endX, 0, endX, view.height);
+                    int left = -1;
+                    int right = -1;
+                    if (startX != -1 && endX != -1)
+                        left = startX, right = endX;
+                    else if (startX != -1)
+                        left = startX, right = view.width - kMargin;
+                    else if (endX != -1)
+                        left = 0, right = endX;
+                    else if (fillAll)
+                        left = kMargin, right = view.width - kMargin;
+                    if (left != -1 && right > left)
+                    {
+                        memory.SetPen(*wxTRANSPARENT_PEN);
+                        memory.SetBrush(selectionFill);
+                        memory.DrawRectangle(left, 0, right - left, view.height);
+                    }
+                }
+                memory.SetPen(blue);
+                for (int y : laneLines(view.height))
+                    memory.DrawLine(kMargin, y, view.width - 2 * kMargin, y);
+                if (markers[0] != -1)
+                {
+                    memory.SetPen(green);
+                    memory.DrawLine(markers[0], 0, markers[0], view.height);
+                }
+                if (markers[1] != -1)
+                {
+                    memory.SetPen(yellow);
+                    memory.DrawLine(markers[1], 0, markers[1], view.height);
+                }
             }
-        }
-        memory.SetPen(blue);
-        for (int y : laneLines(view.height))
-            memory.DrawLine(kMargin, y, view.width - 2 * kMargin, y);
-        if (markers[0] != -1)
-        {
-            memory.SetPen(green);
-            memory.DrawLine(markers[0], 0, markers[0], view.height);
-        }
-        if (markers[1] != -1)
-        {
-            memory.SetPen(yellow);
-            memory.DrawLine(markers[1], 0, markers[1], view.height);
-        }
-    }
-    dc.Blit(0, 0, size.GetWidth(), size.GetHeight(), &memory, 0, 0);
-    memory.SelectObject(wxNullBitmap);
+        });
     dirty = false;
 }
 
@@ -455,28 +452,28 @@ void TLLayerWave::leftDown(int x, int)
         dirty = grabbed = true;
         selecting = true;
         movingStart = false;
-        parent->setCursor(wxCursor(wxCURSOR_SIZEWE));
-        parent->captureMouse();
+        takeMouse();
         return;
     }
-    if (hits(startX, x))
+    // An edge under the pointer starts its drag.
+    const auto grabEdge = [this, x](int edgeX, bool& dragging, double position)
     {
-        anchor = startX;
-        draggingStart = true;
+        if (!hits(edgeX, x))
+            return;
+        anchor = edgeX;
+        dragging = true;
         grabbed = true;
-        focusPosition = selectionStart;
-        parent->setCursor(wxCursor(wxCURSOR_SIZEWE));
-        parent->captureMouse();
-    }
-    if (hits(endX, x))
-    {
-        anchor = endX;
-        draggingEnd = true;
-        grabbed = true;
-        focusPosition = selectionEnd;
-        parent->setCursor(wxCursor(wxCURSOR_SIZEWE));
-        parent->captureMouse();
-    }
+        focusPosition = position;
+        takeMouse();
+    };
+    grabEdge(startX, draggingStart, selectionStart);
+    grabEdge(endX, draggingEnd, selectionEnd);
+}
+
+void TLLayerWave::takeMouse()
+{
+    parent->setCursor(wxCursor(wxCURSOR_SIZEWE));
+    parent->captureMouse();
 }
 
 void TLLayerWave::dragStep(int x, bool live)

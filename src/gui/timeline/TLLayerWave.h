@@ -96,6 +96,8 @@ public:
     std::vector<int> laneLines(int viewHeight) const;
 
 private:
+    // The edge cursor and the mouse capture for a drag.
+    void takeMouse();
     void acquireModels();
     void releaseModels();
     // frame count / samples per pixel of channel 0's model; extentChanged

@@ -16,15 +16,32 @@ constexpr long dialogOnlyStyle = wxOK | wxCANCEL | wxCENTRE;
 
 wxSizer* buttonRow(wxWindow* parent)
 {
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    auto* ok = new wxButton(parent, wxID_OK, wxGetTranslation("OK"));
-    ok->SetDefault();
-    row->Add(ok, 0, wxLEFT | wxRIGHT, 6);
-    row->Add(new wxButton(parent, wxID_CANCEL, wxGetTranslation("Cancel")), 0, wxLEFT | wxRIGHT, 6);
-    return row;
+    return okCancelRow(parent, wxGetTranslation("OK"), wxGetTranslation("Cancel"));
+}
+
+// The OK and Cancel row under the column, the dialog sized to it and
+// centred.
+void layOutWithButtons(wxDialog* dialog, wxSizer* column)
+{
+    column->Add(buttonRow(dialog), 0, wxALIGN_CENTRE | wxALL, 10);
+    dialog->SetAutoLayout(true);
+    dialog->SetSizer(column);
+    column->SetSizeHints(dialog);
+    column->Fit(dialog);
+    dialog->Centre(wxBOTH);
 }
 
 } // namespace
+
+wxSizer* okCancelRow(wxWindow* parent, const wxString& ok, const wxString& cancel)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* button = new wxButton(parent, wxID_OK, ok);
+    button->SetDefault();
+    row->Add(button, 0, wxLEFT | wxRIGHT, 6);
+    row->Add(new wxButton(parent, wxID_CANCEL, cancel), 0, wxLEFT | wxRIGHT, 6);
+    return row;
+}
 
 wxIMPLEMENT_DYNAMIC_CLASS(ModalDialog, wxDialog);
 
@@ -91,12 +108,7 @@ wxBEGIN_EVENT_TABLE(TextEntryDialog, ModalDialog) EVT_BUTTON(wxID_OK, TextEntryD
     text = new wxTextCtrl(this, firstFieldId, value, wxDefaultPosition, wxSize(300, -1),
                           style & ~dialogOnlyStyle);
     column->Add(text, 1, wxEXPAND | wxLEFT | wxRIGHT, 15);
-    column->Add(buttonRow(this), 0, wxALIGN_CENTRE | wxALL, 10);
-    SetAutoLayout(true);
-    SetSizer(column);
-    column->SetSizeHints(this);
-    column->Fit(this);
-    Centre(wxBOTH);
+    layOutWithButtons(this, column);
     text->SelectAll();
     text->SetFocus();
     wxEndBusyCursor();
@@ -141,12 +153,7 @@ wxBEGIN_EVENT_TABLE(MultipleTextEntryDialog, ModalDialog) EVT_BUTTON(wxID_OK, Mu
         fields.push_back(field);
     }
     column->Add(grid, 0);
-    column->Add(buttonRow(this), 0, wxALIGN_CENTRE | wxALL, 10);
-    SetAutoLayout(true);
-    SetSizer(column);
-    column->SetSizeHints(this);
-    column->Fit(this);
-    Centre(wxBOTH);
+    layOutWithButtons(this, column);
     if (!fields.empty())
     {
         fields[0]->SelectAll();

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class wxSizer;
 class wxTextCtrl;
 
 class ModalDialog : public wxDialog
@@ -30,6 +31,10 @@ private:
     wxDECLARE_DYNAMIC_CLASS(ModalDialog);
     wxDECLARE_EVENT_TABLE();
 };
+
+// The toolkit's OK (the default button) and Cancel side by side, with the
+// labels.
+wxSizer* okCancelRow(wxWindow* parent, const wxString& ok, const wxString& cancel);
 
 // A prompt, one text field (id 666) and the "OK" and "Cancel" buttons.
 // The result is the field's text at OK; Cancel leaves it as it was.

@@ -1,4 +1,5 @@
 #include "platform/hid/EvdevBackend.h"
+#include "platform/hid/RecordReads.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -85,13 +86,7 @@ std::vector<uint16_t> gameButtons(const EvdevCapabilities& c)
 
 ElementInfo button(uint32_t offset, const std::string& name)
 {
-    ElementInfo element;
-    element.offset = offset;
-    element.kind = KindButton;
-    element.name = name;
-    element.hasRange = true;
-    element.maximum = kButtonMaximum;
-    return element;
+    return makeElement(offset, KindButton, name, true, kButtonMaximum);
 }
 
 uint32_t timeOf(const input_event& event)
@@ -122,23 +117,16 @@ DeviceInfo describeEvdevDevice(const EvdevCapabilities& c)
         for (const AxisPlace& place : kGameAxes)
             if (const auto* a = absoluteOf(c, place.code))
             {
-                ElementInfo axis;
-                axis.offset = place.offset;
-                axis.name = place.name;
                 // Reported from 0: the value less the device's minimum.
-                axis.hasRange = true;
-                axis.maximum = a->maximum > a->minimum ? a->maximum - a->minimum : 65535;
-                info.elements.push_back(axis);
+                info.elements.push_back(
+                    makeElement(place.offset, KindAxis, place.name, true,
+                                a->maximum > a->minimum ? a->maximum - a->minimum : 65535));
             }
         for (int hat = 0; hat < 4; ++hat)
             if (absoluteOf(c, uint16_t(ABS_HAT0X + 2 * hat)) || absoluteOf(c, uint16_t(ABS_HAT0Y + 2 * hat)))
             {
-                ElementInfo pov;
-                pov.offset = kFirstHatOffset + 4u * uint32_t(hat);
-                pov.name = "Hat Switch";
-                pov.hasRange = true;
-                pov.maximum = 36000;
-                info.elements.push_back(pov);
+                info.elements.push_back(
+                    makeElement(kFirstHatOffset + 4u * uint32_t(hat), KindAxis, "Hat Switch", true, 36000));
             }
         const std::vector<uint16_t> buttons = gameButtons(c);
         for (size_t i = 0; i < buttons.size(); ++i)
@@ -150,10 +138,7 @@ DeviceInfo describeEvdevDevice(const EvdevCapabilities& c)
         for (const AxisPlace& place : kMouseAxes)
             if (has(c.relative, place.code))
             {
-                ElementInfo axis;
-                axis.offset = place.offset;
-                axis.name = place.name;
-                info.elements.push_back(axis);
+                info.elements.push_back(makeElement(place.offset, KindAxis, place.name));
             }
         for (int i = 0; i < kMouseButtons; ++i)
             if (has(c.keys, uint16_t(BTN_LEFT + i)))
@@ -268,32 +253,8 @@ EvdevPort::~EvdevPort()
 
 ReadResult EvdevPort::read(std::vector<ElementChange>& out, std::string& problem)
 {
-    unsigned char bytes[kReadRecords * sizeof(input_event)];
-    std::memcpy(bytes, pending, pendingBytes);
-    const ssize_t got = ::read(fd, bytes + pendingBytes, sizeof(bytes) - pendingBytes);
-    if (got < 0)
-    {
-        if (errno == EAGAIN || errno == EINTR)
-            return ReadResult::Empty;
-        problem = std::strerror(errno);
-        return ReadResult::Gone;
-    }
-    if (got == 0)
-    {
-        problem = "end of stream";
-        return ReadResult::Gone;
-    }
-    const size_t total = pendingBytes + size_t(got);
-    const size_t whole = total / sizeof(input_event);
-    for (size_t i = 0; i < whole; ++i)
-    {
-        input_event event;
-        std::memcpy(&event, bytes + i * sizeof(input_event), sizeof(event));
-        translator.feed(event, out);
-    }
-    pendingBytes = total - whole * sizeof(input_event);
-    std::memcpy(pending, bytes + whole * sizeof(input_event), pendingBytes);
-    return ReadResult::Read;
+    return readRecords<input_event, kReadRecords>(
+        fd, pending, pendingBytes, problem, [&](const input_event& event) { translator.feed(event, out); });
 }
 
 namespace

@@ -1,4 +1,5 @@
 #include "platform/hid/FakeHIDBackend.h"
+#include "platform/hid/RecordReads.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,28 +20,9 @@ public:
     int descriptor() const override { return fd; }
     ReadResult read(std::vector<ElementChange>& out, std::string& problem) override
     {
-        ElementChange records[16];
-        std::memcpy(records, &partial, partialBytes);
-        const ssize_t got =
-            ::read(fd, reinterpret_cast<char*>(records) + partialBytes, sizeof(records) - partialBytes);
-        if (got < 0)
-        {
-            if (errno == EAGAIN || errno == EINTR)
-                return ReadResult::Empty;
-            problem = std::strerror(errno);
-            return ReadResult::Gone;
-        }
-        if (got == 0)
-        {
-            problem = "end of stream";
-            return ReadResult::Gone;
-        }
-        const size_t total = partialBytes + size_t(got);
-        const size_t whole = total / sizeof(ElementChange);
-        out.insert(out.end(), records, records + whole);
-        partialBytes = total - whole * sizeof(ElementChange);
-        std::memcpy(&partial, reinterpret_cast<char*>(records) + whole * sizeof(ElementChange), partialBytes);
-        return ReadResult::Read;
+        return readRecords<ElementChange, 16>(fd, reinterpret_cast<unsigned char*>(&partial), partialBytes,
+                                              problem,
+                                              [&](const ElementChange& change) { out.push_back(change); });
     }
 
 private:
@@ -49,37 +31,28 @@ private:
     size_t partialBytes = 0;
 };
 
-ElementInfo element(uint32_t offset, int kind, const char* name, bool hasRange, int32_t maximum)
-{
-    ElementInfo e;
-    e.offset = offset;
-    e.kind = kind;
-    e.name = name;
-    e.hasRange = hasRange;
-    e.maximum = maximum;
-    return e;
-}
-
 } // namespace
 
 std::vector<DeviceInfo> standardFakeDevices()
 {
-    DeviceInfo joystick;
-    joystick.name = "Fake Joystick";
-    joystick.type = TypeGame;
-    joystick.location = "fake";
-    joystick.elements = {element(0, KindAxis, "X Axis", true, 65535),
-                         element(32, KindAxis, "Hat Switch", true, 36000),
-                         element(48, KindButton, "Button 0", true, kButtonMaximum),
-                         element(49, KindButton, "Button 1", true, kButtonMaximum)};
-    DeviceInfo mouse;
-    mouse.name = "Fake Mouse";
-    mouse.type = TypeMouse;
-    mouse.location = "fake";
-    mouse.elements = {element(0, KindAxis, "X Axis", false, 0), element(4, KindAxis, "Y Axis", false, 0),
-                      element(12, KindButton, "Button 0", true, kButtonMaximum),
-                      element(13, KindButton, "Button 1", true, kButtonMaximum)};
-    return {joystick, mouse};
+    const auto device = [](const char* name, int type, std::vector<ElementInfo> elements)
+    {
+        DeviceInfo made;
+        made.name = name;
+        made.type = type;
+        made.location = "fake";
+        made.elements = std::move(elements);
+        return made;
+    };
+    return {device("Fake Joystick", TypeGame,
+                   {makeElement(0, KindAxis, "X Axis", true, 65535),
+                    makeElement(32, KindAxis, "Hat Switch", true, 36000),
+                    makeElement(48, KindButton, "Button 0", true, kButtonMaximum),
+                    makeElement(49, KindButton, "Button 1", true, kButtonMaximum)}),
+            device("Fake Mouse", TypeMouse,
+                   {makeElement(0, KindAxis, "X Axis"), makeElement(4, KindAxis, "Y Axis"),
+                    makeElement(12, KindButton, "Button 0", true, kButtonMaximum),
+                    makeElement(13, KindButton, "Button 1", true, kButtonMaximum)})};
 }
 
 FakeHIDBackend::FakeHIDBackend(std::string folder) : folder(std::move(folder))

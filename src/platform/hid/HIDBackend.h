@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentor::platform::hid
@@ -51,6 +52,20 @@ struct ElementInfo
     int32_t minimum = 0;
     int32_t maximum = 0;
 };
+
+// An element of the kind at the offset; ranged, its values run from 0 to
+// the maximum.
+inline ElementInfo makeElement(uint32_t offset, int kind, std::string name, bool hasRange = false,
+                               int32_t maximum = 0)
+{
+    ElementInfo element;
+    element.offset = offset;
+    element.kind = kind;
+    element.name = std::move(name);
+    element.hasRange = hasRange;
+    element.maximum = maximum;
+    return element;
+}
 
 struct DeviceInfo
 {

@@ -1,4 +1,5 @@
 #include "platform/process/ChildRunner.h"
+#include "platform/process/ProcessSpawn.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -87,11 +88,7 @@ ChildRun runChild(const std::string& program, const std::vector<std::string>& ar
         return run;
     }
 
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = spawnArgv(program, arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;

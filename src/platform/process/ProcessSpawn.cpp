@@ -13,15 +13,21 @@ extern char** environ;
 namespace zentor::platform
 {
 
-bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
+std::vector<char*> spawnArgv(const std::string& program, const std::vector<std::string>& arguments)
 {
-    if (program.empty())
-        return false;
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
+{
+    if (program.empty())
+        return false;
+    std::vector<char*> argv = spawnArgv(program, arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;

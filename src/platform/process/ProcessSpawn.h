@@ -1,5 +1,6 @@
 #pragma once
-// Starting a program as a new process that the caller does not wait for.
+// Starting a program as a new process that the caller does not wait for,
+// and the argument vector every start of a program hands the system.
 
 #include <string>
 #include <vector>
@@ -14,5 +15,9 @@ namespace zentor::platform
 // is reaped in the background when it ends.
 bool spawnDetached(const std::string& program, const std::vector<std::string>& arguments,
                    bool searchPath = false);
+
+// The program and the arguments as a null-ended argv; the pointers are the
+// strings' own, valid while they are.
+std::vector<char*> spawnArgv(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace zentor::platform

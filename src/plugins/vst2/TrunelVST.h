@@ -390,6 +390,9 @@ private:
     // Never allocates.
     void keepEvent(MIDIEventVector& list, const MIDIEvent& event);
     void namePluginChannels();
+    // Once the channels are made: the scratch, output pointers, block
+    // counts and event room for them, and the latency output's name.
+    void prepareChannelBuffers(const DSPInfo* settings);
     intptr_t answerCanDo(const char* text);
     static intptr_t answerUnattached(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);
     intptr_t answer(int32_t opcode, int32_t index, intptr_t value, void* pointer, float opt);

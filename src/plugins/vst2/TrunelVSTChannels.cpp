@@ -144,14 +144,18 @@ void TrunelVST::rebuildChannels()
     // The chosen configuration is not sent again: the plug-in's own counts.
     usesIOConfig = false;
     createChannels();
-    const DSPInfo* settings = getDSPInfo();
+    prepareChannelBuffers(getDSPInfo());
+    namePluginChannels();
+}
+
+void TrunelVST::prepareChannelBuffers(const DSPInfo* settings)
+{
     allocateInputScratch(settings ? settings->blockSize : 256);
     outputPointers.assign(size_t(getChannelCount(1, 0)), nullptr);
     takeBlockCounts();
     reserveEventRoom();
     if (latency > 0.0f)
         nameOutput(int32_t(pluginOutputs), translate("Latency in samples"));
-    namePluginChannels();
 }
 
 void TrunelVST::applyIOChange()

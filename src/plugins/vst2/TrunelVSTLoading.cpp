@@ -312,15 +312,7 @@ bool TrunelVST::loadPlugin(TrunelContext* context, DSPInfo* settings)
     if (!createChannels())
         return false;
 
-    allocateInputScratch(settings ? settings->blockSize : 256);
-
-    outputPointers.assign(size_t(getChannelCount(1, 0)), nullptr);
-    takeBlockCounts();
-    reserveEventRoom();
-
-    if (latency > 0.0f)
-        nameOutput(int32_t(pluginOutputs), translate("Latency in samples"));
-
+    prepareChannelBuffers(settings);
     ready = true;
     namePluginChannels();
 

@@ -57,22 +57,6 @@ std::string existingFolders(const std::vector<std::string>& folders)
     return joined;
 }
 
-std::vector<std::string> splitFolders(const std::string& text, char separator)
-{
-    std::vector<std::string> folders;
-    size_t start = 0;
-    while (start <= text.size())
-    {
-        size_t end = text.find(separator, start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (end > start)
-            folders.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return folders;
-}
-
 } // namespace
 
 VSTFactory::VSTFactory(VSTFactorySetup factorySetup) : setup(std::move(factorySetup))
@@ -150,7 +134,7 @@ std::string VSTFactory::findPluginFolders()
     }
     else
     {
-        folders = existingFolders(splitFolders(named, ':'));
+        folders = existingFolders(splitPluginFolders(named, ':'));
         if (folders.empty())
         {
             const std::string message = translate("VST Scan Error") + "\nthe VST path in VST_PATH:(" + named +

@@ -1,22 +1,13 @@
 #include "plugins/vst3/FUID.h"
 
+#include "plugins/CacheFieldEscapes.h"
+
 #include <cstring>
 
 namespace zentor::vst3
 {
 namespace
 {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // Where each byte's two digits start in the registry text.
 constexpr int kDigitStart[16] = {1, 3, 5, 7, 10, 12, 15, 17, 20, 22, 25, 27, 29, 31, 33, 35};
@@ -53,8 +44,8 @@ bool FUID::fromRegistryString(const char* text)
     char read[16];
     for (int i = 0; i < 16; ++i)
     {
-        const int high = hexValue(text[kDigitStart[i]]);
-        const int low = hexValue(text[kDigitStart[i] + 1]);
+        const int high = hexDigitValue(text[kDigitStart[i]]);
+        const int low = hexDigitValue(text[kDigitStart[i] + 1]);
         if (high < 0 || low < 0)
             return false;
         read[i] = static_cast<char>(high * 16 + low);

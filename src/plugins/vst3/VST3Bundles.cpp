@@ -1,5 +1,7 @@
 #include "plugins/vst3/VST3Bundles.h"
 
+#include "plugins/PluginLibraryFile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,23 +119,10 @@ bool statVST3Stamp(const std::string& path, VST3FileStamp& stamp)
 
 std::vector<std::string> vst3Folders()
 {
-    std::vector<std::string> folders;
     const char* named = std::getenv("VST3_PATH");
     if (named && *named)
-    {
-        const std::string text(named);
-        size_t start = 0;
-        while (start <= text.size())
-        {
-            size_t end = text.find(':', start);
-            if (end == std::string::npos)
-                end = text.size();
-            if (end > start)
-                folders.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-        return folders;
-    }
+        return splitPluginFolders(named, ':');
+    std::vector<std::string> folders;
     std::vector<std::string> standard;
     const char* home = std::getenv("HOME");
     if (home && *home)

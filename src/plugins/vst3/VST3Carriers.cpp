@@ -7,16 +7,6 @@ namespace zentor
 
 using namespace vst3;
 
-namespace
-{
-
-bool isOneOf(const TUID queriedIid, const InterfaceId& own)
-{
-    return queriedIid && (sameId(queriedIid, FUnknown::iid.bytes) || sameId(queriedIid, own.bytes));
-}
-
-} // namespace
-
 // ---- Queues ------------------------------------------------------------------
 
 TrunelVST3ParameterValueQueue::TrunelVST3ParameterValueQueue(ParamID id, int32 pointRoom)
@@ -32,33 +22,6 @@ void TrunelVST3ParameterValueQueue::grow()
     std::copy(points.get(), points.get() + count, more.get());
     points = std::move(more);
     room = larger;
-}
-
-tresult TrunelVST3ParameterValueQueue::queryInterface(const TUID queriedIid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (isOneOf(queriedIid, IParamValueQueue::iid))
-    {
-        addRef();
-        *obj = this;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-uint32 TrunelVST3ParameterValueQueue::addRef()
-{
-    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-uint32 TrunelVST3ParameterValueQueue::release()
-{
-    const uint32 left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 tresult TrunelVST3ParameterValueQueue::placePoint(int32 sampleOffset, ParamValue value, int32& index)
@@ -88,15 +51,7 @@ tresult TrunelVST3ParameterValueQueue::placePoint(int32 sampleOffset, ParamValue
 
 tresult TrunelVST3ParameterChanges::queryInterface(const TUID queriedIid, void** obj)
 {
-    if (!obj)
-        return kInvalidArgument;
-    if (isOneOf(queriedIid, IParameterChanges::iid))
-    {
-        *obj = this;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kResultFalse;
+    return answerQuery(queriedIid, obj, IParameterChanges::iid, this, kResultFalse);
 }
 
 IParamValueQueue* TrunelVST3ParameterChanges::getParameterData(int32 index)
@@ -153,33 +108,6 @@ TrunelVST3ParameterChanges::~TrunelVST3ParameterChanges()
 TrunelVST3EventList::TrunelVST3EventList(int32 capacity)
     : events(new Event[capacity > 0 ? static_cast<size_t>(capacity) : 0]()), room(capacity > 0 ? capacity : 0)
 {
-}
-
-tresult TrunelVST3EventList::queryInterface(const TUID queriedIid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (isOneOf(queriedIid, IEventList::iid))
-    {
-        addRef();
-        *obj = this;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-uint32 TrunelVST3EventList::addRef()
-{
-    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-uint32 TrunelVST3EventList::release()
-{
-    const uint32 left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
-    return left;
 }
 
 } // namespace zentor

@@ -9,16 +9,16 @@
 // ahead on the GUI thread; what a block needs beyond it is made in that
 // block and kept for the later ones. Emptying keeps every allocation.
 
-#include "plugins/vst3/Vst3Abi.h"
+#include "plugins/vst3/VST3Counted.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace zentor
 {
 
-class TrunelVST3ParameterValueQueue final : public vst3::IParamValueQueue
+class TrunelVST3ParameterValueQueue final
+    : public vst3::Counted<TrunelVST3ParameterValueQueue, vst3::IParamValueQueue>
 {
 public:
     struct Point
@@ -29,9 +29,6 @@ public:
 
     explicit TrunelVST3ParameterValueQueue(vst3::ParamID id = vst3::kNoParamId, vst3::int32 pointRoom = 4);
 
-    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
-    vst3::uint32 addRef() override;
-    vst3::uint32 release() override;
     vst3::ParamID getParameterId() override { return parameterId; }
     vst3::int32 getPointCount() override { return count; }
     vst3::tresult getPoint(vst3::int32 index, vst3::int32& sampleOffset, vst3::ParamValue& value) override
@@ -91,7 +88,6 @@ private:
     std::unique_ptr<Point[]> points;
     vst3::int32 count = 0;
     vst3::int32 room = 0;
-    std::atomic<vst3::uint32> refCount{1};
 };
 
 // A member of its module: addRef and release count nothing.
@@ -145,16 +141,13 @@ private:
     vst3::int32 count = 0;
 };
 
-class TrunelVST3EventList final : public vst3::IEventList
+class TrunelVST3EventList final : public vst3::Counted<TrunelVST3EventList, vst3::IEventList>
 {
 public:
     explicit TrunelVST3EventList(vst3::int32 capacity = 256);
     TrunelVST3EventList(const TrunelVST3EventList&) = delete;
     TrunelVST3EventList& operator=(const TrunelVST3EventList&) = delete;
 
-    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
-    vst3::uint32 addRef() override;
-    vst3::uint32 release() override;
     vst3::int32 getEventCount() override { return count; }
     vst3::tresult getEvent(vst3::int32 index, vst3::Event& e) override
     {
@@ -191,7 +184,6 @@ private:
     std::unique_ptr<vst3::Event[]> events;
     vst3::int32 room;
     vst3::int32 count = 0;
-    std::atomic<vst3::uint32> refCount{1};
 };
 
 } // namespace zentor

@@ -12,27 +12,6 @@ namespace zentor
 
 using namespace vst3;
 
-namespace
-{
-
-// The answer of an object that gives itself for its own id and FUnknown's.
-tresult answerQuery(const TUID queriedIid, void** obj, const InterfaceId& own, FUnknown* self,
-                    tresult refusal)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (queriedIid && (sameId(queriedIid, FUnknown::iid.bytes) || sameId(queriedIid, own.bytes)))
-    {
-        self->addRef();
-        *obj = self;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return refusal;
-}
-
-} // namespace
-
 tresult VST3Host::queryInterface(const TUID queriedIid, void** obj)
 {
     if (obj && queriedIid && sameId(queriedIid, IRunLoop::iid.bytes))
@@ -87,24 +66,6 @@ tresult VST3Host::createInstance(TUID cid, TUID interfaceIid, void** obj)
 
 // ---- Messages ----------------------------------------------------------------
 
-tresult VST3HostMessage::queryInterface(const TUID queriedIid, void** obj)
-{
-    return answerQuery(queriedIid, obj, IMessage::iid, this, kNoInterface);
-}
-
-uint32 VST3HostMessage::addRef()
-{
-    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-uint32 VST3HostMessage::release()
-{
-    const uint32 left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 void VST3HostMessage::setMessageID(FIDString id)
 {
     messageId.reset();
@@ -130,24 +91,6 @@ VST3HostMessage::~VST3HostMessage()
 
 // ---- Attribute lists -----------------------------------------------------------
 
-tresult VST3HostAttributeList::queryInterface(const TUID queriedIid, void** obj)
-{
-    return answerQuery(queriedIid, obj, IAttributeList::iid, this, kNoInterface);
-}
-
-uint32 VST3HostAttributeList::addRef()
-{
-    return refCount.fetch_add(1, std::memory_order_relaxed) + 1;
-}
-
-uint32 VST3HostAttributeList::release()
-{
-    const uint32 left = refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HostAttribute* VST3HostAttributeList::find(AttrID id)
 {
     auto found = entries.find(id);
@@ -160,44 +103,44 @@ void VST3HostAttributeList::store(AttrID id, HostAttribute attribute)
     entries.emplace(id, std::move(attribute));
 }
 
-tresult VST3HostAttributeList::setInt(AttrID id, int64 value)
+template <typename Value> tresult VST3HostAttributeList::storeScalar(AttrID id, Value value, uint32 kind)
 {
     if (!id)
         return kInvalidArgument;
     HostAttribute attribute;
     std::memcpy(&attribute.value, &value, sizeof value);
-    attribute.kind = HostAttribute::kInteger;
+    attribute.kind = kind;
     store(id, std::move(attribute));
     return kResultOk;
+}
+
+template <typename Value> tresult VST3HostAttributeList::readScalar(AttrID id, Value& value)
+{
+    const HostAttribute* attribute = id ? find(id) : nullptr;
+    if (!attribute)
+        return kResultFalse;
+    std::memcpy(&value, &attribute->value, sizeof value);
+    return kResultOk;
+}
+
+tresult VST3HostAttributeList::setInt(AttrID id, int64 value)
+{
+    return storeScalar(id, value, HostAttribute::kInteger);
 }
 
 tresult VST3HostAttributeList::setFloat(AttrID id, double value)
 {
-    if (!id)
-        return kInvalidArgument;
-    HostAttribute attribute;
-    std::memcpy(&attribute.value, &value, sizeof value);
-    attribute.kind = HostAttribute::kFloat;
-    store(id, std::move(attribute));
-    return kResultOk;
+    return storeScalar(id, value, HostAttribute::kFloat);
 }
 
 tresult VST3HostAttributeList::getInt(AttrID id, int64& value)
 {
-    const HostAttribute* attribute = id ? find(id) : nullptr;
-    if (!attribute)
-        return kResultFalse;
-    std::memcpy(&value, &attribute->value, sizeof value);
-    return kResultOk;
+    return readScalar(id, value);
 }
 
 tresult VST3HostAttributeList::getFloat(AttrID id, double& value)
 {
-    const HostAttribute* attribute = id ? find(id) : nullptr;
-    if (!attribute)
-        return kResultFalse;
-    std::memcpy(&value, &attribute->value, sizeof value);
-    return kResultOk;
+    return readScalar(id, value);
 }
 
 tresult VST3HostAttributeList::setString(AttrID id, const TChar* string)

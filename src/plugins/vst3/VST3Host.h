@@ -8,7 +8,7 @@
 // no lock: a message is filled and read by one thread at a time.
 
 #include "foundation/Singleton.h"
-#include "plugins/vst3/Vst3Abi.h"
+#include "plugins/vst3/VST3Counted.h"
 
 #include <atomic>
 #include <map>
@@ -55,12 +55,9 @@ struct HostAttribute
     std::unique_ptr<unsigned char[]> storage;
 };
 
-class VST3HostAttributeList : public vst3::IAttributeList
+class VST3HostAttributeList : public vst3::Counted<VST3HostAttributeList, vst3::IAttributeList>
 {
 public:
-    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
-    vst3::uint32 addRef() override;
-    vst3::uint32 release() override;
     // A setter replaces any record of the id, whatever its kind. A null id,
     // text or (with a non-zero size) data stores nothing: kInvalidArgument.
     vst3::tresult setInt(AttrID id, vst3::int64 value) override;
@@ -79,17 +76,16 @@ public:
 private:
     HostAttribute* find(AttrID id);
     void store(AttrID id, HostAttribute attribute);
+    // The bytes of an integer or a float as the value, of the kind.
+    template <typename Value> vst3::tresult storeScalar(AttrID id, Value value, vst3::uint32 kind);
+    template <typename Value> vst3::tresult readScalar(AttrID id, Value& value);
 
     std::map<std::string, HostAttribute> entries;
-    std::atomic<vst3::uint32> refCount{1};
 };
 
-class VST3HostMessage : public vst3::IMessage
+class VST3HostMessage : public vst3::Counted<VST3HostMessage, vst3::IMessage>
 {
 public:
-    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
-    vst3::uint32 addRef() override;
-    vst3::uint32 release() override;
     vst3::FIDString getMessageID() override { return messageId.get(); }
     void setMessageID(vst3::FIDString id) override;
     // Made on the first call and held by the message; lent to the caller.
@@ -99,7 +95,6 @@ public:
 private:
     std::unique_ptr<char[]> messageId;
     VST3HostAttributeList* attributes = nullptr;
-    std::atomic<vst3::uint32> refCount{1};
 };
 
 } // namespace zentor

@@ -1,5 +1,6 @@
 #include "plugins/vst3/VST3RunLoop.h"
 #include "platform/seams/Seam.h"
+#include "plugins/vst3/VST3Counted.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,38 +19,33 @@ class HostRunLoop final : public vst3::IRunLoop
 public:
     vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override
     {
-        if (!obj)
-            return vst3::kInvalidArgument;
-        if (queriedIid &&
-            (vst3::sameId(queriedIid, vst3::FUnknown::iid.bytes) || vst3::sameId(queriedIid, iid.bytes)))
-        {
-            *obj = this;
-            return vst3::kResultOk;
-        }
-        *obj = nullptr;
-        return vst3::kNoInterface;
+        return vst3::answerQuery(queriedIid, obj, iid, this, vst3::kNoInterface);
     }
     vst3::uint32 addRef() override { return 1; }
     vst3::uint32 release() override { return 1; }
     vst3::tresult registerEventHandler(vst3::IEventHandler* handler, vst3::FileDescriptor fd) override
     {
-        VST3RunLoop* loop = VST3RunLoop::current();
-        return loop ? loop->registerEventHandler(handler, fd) : vst3::kResultFalse;
+        return onCurrent([&](VST3RunLoop& loop) { return loop.registerEventHandler(handler, fd); });
     }
     vst3::tresult unregisterEventHandler(vst3::IEventHandler* handler) override
     {
-        VST3RunLoop* loop = VST3RunLoop::current();
-        return loop ? loop->unregisterEventHandler(handler) : vst3::kResultFalse;
+        return onCurrent([&](VST3RunLoop& loop) { return loop.unregisterEventHandler(handler); });
     }
     vst3::tresult registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval milliseconds) override
     {
-        VST3RunLoop* loop = VST3RunLoop::current();
-        return loop ? loop->registerTimer(handler, milliseconds) : vst3::kResultFalse;
+        return onCurrent([&](VST3RunLoop& loop) { return loop.registerTimer(handler, milliseconds); });
     }
     vst3::tresult unregisterTimer(vst3::ITimerHandler* handler) override
     {
+        return onCurrent([&](VST3RunLoop& loop) { return loop.unregisterTimer(handler); });
+    }
+
+private:
+    // The call on the current run loop; false when there is none.
+    template <typename Call> static vst3::tresult onCurrent(Call call)
+    {
         VST3RunLoop* loop = VST3RunLoop::current();
-        return loop ? loop->unregisterTimer(handler) : vst3::kResultFalse;
+        return loop ? call(*loop) : vst3::kResultFalse;
     }
 };
 
@@ -85,48 +81,44 @@ VST3RunLoop* VST3RunLoop::makeCurrent(VST3RunLoop* loop)
 
 vst3::tresult VST3RunLoop::queryInterface(const vst3::TUID queriedIid, void** obj)
 {
-    if (!obj)
-        return vst3::kInvalidArgument;
-    if (queriedIid &&
-        (vst3::sameId(queriedIid, vst3::FUnknown::iid.bytes) || vst3::sameId(queriedIid, iid.bytes)))
-    {
-        *obj = static_cast<vst3::IRunLoop*>(this);
-        return vst3::kResultOk;
-    }
-    *obj = nullptr;
-    return vst3::kNoInterface;
+    return vst3::answerQuery(queriedIid, obj, iid, static_cast<vst3::IRunLoop*>(this), vst3::kNoInterface);
 }
 
 vst3::tresult VST3RunLoop::registerEventHandler(vst3::IEventHandler* handler, vst3::FileDescriptor fd)
 {
-    VST3RunLoopDriver* driver = getVST3RunLoopDriver();
     if (!handler || fd < 0)
         return vst3::kInvalidArgument;
-    if (!driver)
-        return vst3::kResultFalse;
-    auto entry = std::make_unique<Entry>();
-    entry->loop = this;
-    entry->events = handler;
-    entry->fd = fd;
-    entry->id = driver->addFileHandler(fd, &VST3RunLoop::fire, entry.get());
-    if (entry->id == 0)
-        return vst3::kResultFalse;
-    entries.push_back(std::move(entry));
-    return vst3::kResultOk;
+    return addEntry(
+        [handler, fd](Entry& entry, VST3RunLoopDriver& driver)
+        {
+            entry.events = handler;
+            entry.fd = fd;
+            return driver.addFileHandler(fd, &VST3RunLoop::fire, &entry);
+        });
 }
 
 vst3::tresult VST3RunLoop::registerTimer(vst3::ITimerHandler* handler, vst3::TimerInterval milliseconds)
 {
-    VST3RunLoopDriver* driver = getVST3RunLoopDriver();
     if (!handler)
         return vst3::kInvalidArgument;
+    return addEntry(
+        [handler, milliseconds](Entry& entry, VST3RunLoopDriver& driver)
+        {
+            entry.timer = handler;
+            const uint32_t interval = uint32_t(std::clamp<vst3::TimerInterval>(milliseconds, 1, 3600000));
+            return driver.addTimer(interval, &VST3RunLoop::fire, &entry);
+        });
+}
+
+vst3::tresult
+VST3RunLoop::addEntry(const std::function<uint64_t(Entry& entry, VST3RunLoopDriver& driver)>& add)
+{
+    VST3RunLoopDriver* driver = getVST3RunLoopDriver();
     if (!driver)
         return vst3::kResultFalse;
     auto entry = std::make_unique<Entry>();
     entry->loop = this;
-    entry->timer = handler;
-    const uint32_t interval = uint32_t(std::clamp<vst3::TimerInterval>(milliseconds, 1, 3600000));
-    entry->id = driver->addTimer(interval, &VST3RunLoop::fire, entry.get());
+    entry->id = add(*entry, *driver);
     if (entry->id == 0)
         return vst3::kResultFalse;
     entries.push_back(std::move(entry));
@@ -135,22 +127,18 @@ vst3::tresult VST3RunLoop::registerTimer(vst3::ITimerHandler* handler, vst3::Tim
 
 vst3::tresult VST3RunLoop::unregisterEventHandler(vst3::IEventHandler* handler)
 {
-    if (!handler)
-        return vst3::kInvalidArgument;
-    removeWhere(handler, false);
-    return vst3::kResultOk;
+    return removeWhere(handler, false);
 }
 
 vst3::tresult VST3RunLoop::unregisterTimer(vst3::ITimerHandler* handler)
 {
-    if (!handler)
-        return vst3::kInvalidArgument;
-    removeWhere(handler, true);
-    return vst3::kResultOk;
+    return removeWhere(handler, true);
 }
 
-void VST3RunLoop::removeWhere(const void* handler, bool timer)
+vst3::tresult VST3RunLoop::removeWhere(const void* handler, bool timer)
 {
+    if (!handler)
+        return vst3::kInvalidArgument;
     VST3RunLoopDriver* driver = getVST3RunLoopDriver();
     for (auto it = entries.begin(); it != entries.end();)
     {
@@ -165,6 +153,7 @@ void VST3RunLoop::removeWhere(const void* handler, bool timer)
         else
             ++it;
     }
+    return vst3::kResultOk;
 }
 
 void VST3RunLoop::removeAll()

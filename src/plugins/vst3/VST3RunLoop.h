@@ -13,6 +13,7 @@
 #include "plugins/vst3/Vst3Abi.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,7 +75,12 @@ private:
         uint64_t id = 0;
     };
     static void fire(void* context);
-    void removeWhere(const void* handler, bool timer);
+    // A new entry of this loop, kept when add (which fills it and registers
+    // it with the driver) gives it an id; false without a driver or an id.
+    vst3::tresult addEntry(const std::function<uint64_t(Entry& entry, VST3RunLoopDriver& driver)>& add);
+    // The entries of the handler (timers or file handlers) removed; a null
+    // handler is an invalid argument.
+    vst3::tresult removeWhere(const void* handler, bool timer);
 
     void* owner;
     Guard guard;

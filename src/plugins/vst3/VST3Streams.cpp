@@ -8,24 +8,15 @@
 
 namespace zentor
 {
-namespace
-{
 
-vst3::tresult answerStream(vst3::IBStream* stream, const vst3::TUID queriedIid, void** obj)
+vst3::tresult VST3StackStream::queryInterface(const vst3::TUID queriedIid, void** obj)
 {
     if (!obj)
         return vst3::kInvalidArgument;
     const bool known = vst3::sameId(queriedIid, vst3::FUnknown::iid.bytes) ||
                        vst3::sameId(queriedIid, vst3::IBStream::iid.bytes);
-    *obj = known ? stream : nullptr;
+    *obj = known ? static_cast<vst3::IBStream*>(this) : nullptr;
     return known ? vst3::kResultOk : vst3::kNoInterface;
-}
-
-} // namespace
-
-vst3::tresult VST3MemoryStream::queryInterface(const vst3::TUID queriedIid, void** obj)
-{
-    return answerStream(this, queriedIid, obj);
 }
 
 vst3::tresult VST3MemoryStream::read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead)
@@ -99,11 +90,6 @@ VST3FileStream::~VST3FileStream()
 {
     if (file)
         std::fclose(file);
-}
-
-vst3::tresult VST3FileStream::queryInterface(const vst3::TUID queriedIid, void** obj)
-{
-    return answerStream(this, queriedIid, obj);
 }
 
 vst3::tresult VST3FileStream::read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead)

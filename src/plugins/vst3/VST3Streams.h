@@ -12,7 +12,17 @@
 namespace zentor
 {
 
-class VST3MemoryStream final : public vst3::IBStream
+// What both streams answer as objects: themselves for the stream's id and
+// FUnknown's, counting nothing.
+class VST3StackStream : public vst3::IBStream
+{
+public:
+    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+};
+
+class VST3MemoryStream final : public VST3StackStream
 {
 public:
     // A state larger than this is refused.
@@ -22,9 +32,6 @@ public:
     // Reads the bytes from the start.
     explicit VST3MemoryStream(std::vector<unsigned char> bytes) : bytes(std::move(bytes)) {}
 
-    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
     vst3::tresult read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead) override;
     vst3::tresult write(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesWritten) override;
     vst3::tresult seek(vst3::int64 pos, vst3::int32 mode, vst3::int64* result) override;
@@ -40,7 +47,7 @@ private:
 };
 
 // A file opened with a C file mode ("rb", "wb"); closed when it goes.
-class VST3FileStream final : public vst3::IBStream
+class VST3FileStream final : public VST3StackStream
 {
 public:
     VST3FileStream(const std::string& path, const char* mode);
@@ -49,9 +56,6 @@ public:
     VST3FileStream& operator=(const VST3FileStream&) = delete;
     bool isOpen() const { return file != nullptr; }
 
-    vst3::tresult queryInterface(const vst3::TUID queriedIid, void** obj) override;
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
     vst3::tresult read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead) override;
     vst3::tresult write(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesWritten) override;
     vst3::tresult seek(vst3::int64 pos, vst3::int32 mode, vst3::int64* result) override;

@@ -64,11 +64,6 @@ bool isDecibels(const Parameter& parameter)
     return parameter.getDisplayCurve() == DisplayCurve::Gain;
 }
 
-int positionOf(const Parameter* parameter)
-{
-    return parameter ? int(parameter->toNormalized() * 255.0) : 0;
-}
-
 int intOf(const Parameter* parameter)
 {
     int value = 0;
@@ -76,23 +71,6 @@ int intOf(const Parameter* parameter)
         parameter->getValue(value);
     return value;
 }
-
-class MediaPoolDropTargetAudioFileLooper2 : public wxFileDropTarget
-{
-public:
-    explicit MediaPoolDropTargetAudioFileLooper2(AudioFileLooper2GUI& panel) : panel(panel) {}
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
-    {
-        std::vector<std::string> paths;
-        for (const wxString& name : names)
-            paths.push_back(name.utf8_string());
-        panel.dropFiles(paths);
-        return true;
-    }
-
-private:
-    AudioFileLooper2GUI& panel;
-};
 
 } // namespace
 
@@ -147,8 +125,8 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
     {
         const Parameter* parameter = this->module.getParameter(id);
         Pair pair;
-        pair.slider =
-            new Slider(this, sliderId, positionOf(parameter), 0, 255, wxDefaultPosition, wxSize(width, -1));
+        pair.slider = new Slider(this, sliderId, playerSliderPosition(parameter), 0, 255, wxDefaultPosition,
+                                 wxSize(width, -1));
         pair.slider->setControlListener(this);
         pair.field =
             new TextBox(this, fieldId, parameter ? looperText(looperValueText(*parameter)) : wxString(),
@@ -256,7 +234,7 @@ AudioFileLooper2GUI::AudioFileLooper2GUI(Trunel& module, wxWindow* window)
     edit->Bind(wxEVT_MENU, &AudioFileLooper2GUI::onButton, this);
 
     Singleton<MediaPool>::instance().addUser(this, MediaPool::kAudio);
-    SetDropTarget(new MediaPoolDropTargetAudioFileLooper2(*this));
+    SetDropTarget(makePlayerDropTarget([this](const std::vector<std::string>& paths) { dropFiles(paths); }));
 }
 
 AudioFileLooper2GUI::~AudioFileLooper2GUI()
@@ -380,7 +358,7 @@ void AudioFileLooper2GUI::textEntered(int32_t id)
         return;
     }
     if (Slider* slider = sliderOf(id))
-        slider->SetValue(positionOf(parameter));
+        slider->SetValue(playerSliderPosition(parameter));
     reportParameterChange(&module, parameter);
 }
 
@@ -398,7 +376,7 @@ void AudioFileLooper2GUI::showPair(int32_t id)
     if (!parameter)
         return;
     if (Slider* slider = sliderOf(id))
-        slider->SetValue(positionOf(parameter));
+        slider->SetValue(playerSliderPosition(parameter));
     if (TextBox* field = fieldOf(id))
         field->ChangeValue(looperText(looperValueText(*parameter)));
 }

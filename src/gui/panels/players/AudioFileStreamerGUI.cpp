@@ -56,22 +56,6 @@ bool valueOf(Parameter* parameter)
     return on;
 }
 
-// Only the first dropped file is taken, whatever its kind.
-class AudioFileStreamerDropTarget : public wxFileDropTarget
-{
-public:
-    explicit AudioFileStreamerDropTarget(AudioFileStreamerGUI& panel) : panel(panel) {}
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
-    {
-        if (!names.empty())
-            panel.loadFile(names[0].utf8_string());
-        return true;
-    }
-
-private:
-    AudioFileStreamerGUI& panel;
-};
-
 } // namespace
 
 AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamerBase& module, wxWindow* window)
@@ -144,7 +128,13 @@ AudioFileStreamerGUI::AudioFileStreamerGUI(AudioFileStreamerBase& module, wxWind
     }
     // The first idle call sets the transport for what is open now.
     module.panelEnableRequest().request(module.getReader() ? 1 : 0);
-    SetDropTarget(new AudioFileStreamerDropTarget(*this));
+    // Only the first dropped file is taken, whatever its kind.
+    SetDropTarget(makePlayerDropTarget(
+        [this](const std::vector<std::string>& paths)
+        {
+            if (!paths.empty())
+                loadFile(paths.front());
+        }));
 }
 
 AudioFileStreamerGUI::~AudioFileStreamerGUI()

@@ -68,28 +68,6 @@ std::string valueText(const Parameter* parameter)
     return shown;
 }
 
-int sliderOf(const Parameter* parameter)
-{
-    return parameter ? int(parameter->toNormalized() * 255.0) : 0;
-}
-
-class MIDIFilePlayerDropTarget : public wxFileDropTarget
-{
-public:
-    explicit MIDIFilePlayerDropTarget(MIDIFilePlayerGUI& panel) : panel(panel) {}
-    bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
-    {
-        std::vector<std::string> paths;
-        for (const wxString& name : names)
-            paths.push_back(name.utf8_string());
-        panel.dropFiles(paths);
-        return true;
-    }
-
-private:
-    MIDIFilePlayerGUI& panel;
-};
-
 } // namespace
 
 bool hasMIDIFileExtension(const std::string& path)
@@ -153,7 +131,7 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayerBase& module, wxWindow* windo
     Parameter* speed = module.getParameter(kSpeed);
     speedRow->Add(1, 1);
     speedRow->Add(new StaticText(this, wxID_ANY, nameOf(speed)), 1, wxALIGN_RIGHT | wxLEFT, 5);
-    speedSlide = new Slider(this, speedSliderId, sliderOf(speed), 0, 255);
+    speedSlide = new Slider(this, speedSliderId, playerSliderPosition(speed), 0, 255);
     speedSlide->setControlListener(this);
     speedRow->Add(speedSlide, 1, wxEXPAND, 5);
     speedText = new TextBox(this, speedTextId, playerText(valueText(speed)), wxDefaultPosition, wxDefaultSize,
@@ -193,7 +171,7 @@ MIDIFilePlayerGUI::MIDIFilePlayerGUI(MIDIFilePlayerBase& module, wxWindow* windo
     }
     else
         module.panelFileRequest().request(0);
-    SetDropTarget(new MIDIFilePlayerDropTarget(*this));
+    SetDropTarget(makePlayerDropTarget([this](const std::vector<std::string>& paths) { dropFiles(paths); }));
 
     pool->Bind(wxEVT_CHOICE, &MIDIFilePlayerGUI::onCommand, this);
     add->Bind(wxEVT_MENU, &MIDIFilePlayerGUI::onCommand, this);
@@ -322,7 +300,7 @@ void MIDIFilePlayerGUI::speedEntered()
         value <= speed->getMax())
     {
         speed->setValue(float(value));
-        speedSlide->SetValue(sliderOf(speed));
+        speedSlide->SetValue(playerSliderPosition(speed));
         reportParameterChange(&module, speed);
     }
     else
@@ -408,7 +386,7 @@ void MIDIFilePlayerGUI::refreshParameters(const std::set<int32_t>& parameterIds)
         case kSpeed:
         {
             const Parameter* speed = module.getParameter(kSpeed);
-            speedSlide->SetValue(sliderOf(speed));
+            speedSlide->SetValue(playerSliderPosition(speed));
             speedText->ChangeValue(playerText(valueText(speed)));
             break;
         }

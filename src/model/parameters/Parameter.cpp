@@ -225,6 +225,61 @@ Parameter::SharedFields& Parameter::ownSharedFields()
     return *fields;
 }
 
+namespace
+{
+
+// Bit for bit: NaN is itself, 0 and -0 differ.
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+void Parameter::storeUserBound(double value, bool isMin)
+{
+    const SharedFields& held = sharedFields();
+    if (sameBits(isMin ? held.userMin : held.userMax, value))
+        return;
+    SharedFields& own = ownSharedFields();
+    (isMin ? own.userMin : own.userMax) = value;
+}
+
+void Parameter::storeMutationFactor(double value)
+{
+    if (!sameBits(sharedFields().mutationFactor, value))
+        ownSharedFields().mutationFactor = value;
+}
+
+const std::string& Parameter::heldText() const
+{
+    static const std::string none;
+    return text ? *text : none;
+}
+
+std::string& Parameter::ownText()
+{
+    if (!text)
+        text = new (TrunelStorage::allocateSized(sizeof(std::string), TrunelStorage::Area::Parameters))
+            std::string();
+    return *text;
+}
+
+Parameter::~Parameter()
+{
+    if (!text)
+        return;
+    text->~basic_string();
+    TrunelStorage::releaseSized(text, sizeof(std::string), TrunelStorage::Area::Parameters);
+}
+
+void Parameter::setKind(ParameterKind newKind)
+{
+    kind = newKind;
+    if (kind == ParameterKind::Text)
+        ownText();
+}
+
 // The fields parameters share, each kept once. Bounded: past kRoom kinds
 // (ranges or choice lists made from run-time contents), parameters keep
 // their own.
@@ -250,8 +305,8 @@ private:
         std::hash<double> number;
         size_t h = hash(fields.unit);
         auto mix = [&h](size_t value) { h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-        for (double value :
-             {fields.min, fields.max, fields.step, fields.defaultUserMin, fields.defaultUserMax})
+        for (double value : {fields.min, fields.max, fields.step, fields.defaultUserMin,
+                             fields.defaultUserMax, fields.userMin, fields.userMax, fields.mutationFactor})
             mix(number(value));
         mix(hash(fields.defaultText));
         for (const std::string& choice : fields.choices)
@@ -268,8 +323,9 @@ private:
     {
         return same(a.min, b.min) && same(a.max, b.max) && same(a.step, b.step) &&
                same(a.defaultUserMin, b.defaultUserMin) && same(a.defaultUserMax, b.defaultUserMax) &&
-               a.defaultText == b.defaultText && a.unit == b.unit && a.choices == b.choices &&
-               a.attributes == b.attributes;
+               same(a.userMin, b.userMin) && same(a.userMax, b.userMax) &&
+               same(a.mutationFactor, b.mutationFactor) && a.defaultText == b.defaultText &&
+               a.unit == b.unit && a.choices == b.choices && a.attributes == b.attributes;
     }
 
     // Bit for bit: NaN is itself, 0 and -0 differ.
@@ -312,7 +368,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
                      DisplayCurve displayCurve)
     : Parameter(owner, id, name, ParameterKind::Text, guiType, flags, unit, displayCurve)
 {
-    textValue = defaultText;
+    ownText() = defaultText;
     if (!defaultText.empty())
         ownSharedFields().defaultText = defaultText;
     setSetting(SettingLockedForRandom, true);
@@ -354,9 +410,9 @@ void Parameter::setInitialRange(double minimum, double maximum, double stepSize)
     own.min = minimum;
     own.max = maximum;
     own.step = stepSize;
-    userMin = own.defaultUserMin = minimum;
-    userMax = own.defaultUserMax = maximum;
-    mutationFactor = kDefaultMutationFactor;
+    own.userMin = own.defaultUserMin = minimum;
+    own.userMax = own.defaultUserMax = maximum;
+    own.mutationFactor = kDefaultMutationFactor;
 }
 
 // ---- reading -------------------------------------------------------------
@@ -369,7 +425,7 @@ bool Parameter::getValue(bool& out) const
         out = *numberSlot >= 0.5;
         break;
     case ParameterKind::Text:
-        out = !(textValue == "0" || textValue == "false");
+        out = !(heldText() == "0" || heldText() == "false");
         break;
     case ParameterKind::Bool:
         out = boolValue;
@@ -395,7 +451,7 @@ bool Parameter::getValue(std::string& out) const
             out = std::to_string(truncateToInt32(*numberSlot));
         break;
     case ParameterKind::Text:
-        out = textValue;
+        out = heldText();
         break;
     case ParameterKind::Bool:
         out = boolText(boolValue);
@@ -421,17 +477,17 @@ bool Parameter::getValue(double& out) const
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
         {
-            int index = findChoice(textValue);
+            int index = findChoice(heldText());
             if (index >= 0)
                 out = index;
         }
         else
         {
             double parsed = 0.0;
-            if (ZStringToDouble(textValue, &parsed))
+            if (ZStringToDouble(heldText(), &parsed))
                 out = parsed;
             else
-                logErrorLine() << "Parameter(" << id << ")::getValue ZStringToDouble error:" << textValue;
+                logErrorLine() << "Parameter(" << id << ")::getValue ZStringToDouble error:" << heldText();
         }
         break;
     case ParameterKind::Bool:
@@ -462,13 +518,13 @@ bool Parameter::getValue(int& out) const
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
         {
-            int index = findChoice(textValue);
+            int index = findChoice(heldText());
             if (index >= 0)
                 out = index;
         }
         else
         {
-            out = leadingInteger(textValue);
+            out = leadingInteger(heldText());
         }
         break;
     case ParameterKind::Bool:
@@ -483,7 +539,7 @@ bool Parameter::getValue(int& out) const
 
 bool Parameter::getSerializedValue(std::string& out) const
 {
-    writeSerialized(kind, *numberSlot, textValue, boolValue, intValue, out);
+    writeSerialized(kind, *numberSlot, heldText(), boolValue, intValue, out);
     return true;
 }
 
@@ -505,7 +561,7 @@ void Parameter::selectChoiceAt(double index)
 {
     // A negative index, the fractions above -1 too, selects nothing.
     if (index >= 0 && index < static_cast<double>(choiceList().size()))
-        textValue = choiceList()[static_cast<size_t>(index)];
+        ownText() = choiceList()[static_cast<size_t>(index)];
 }
 
 void Parameter::setValue(double value)
@@ -519,7 +575,7 @@ void Parameter::setValue(double value)
         if (setting(SettingChoicesUsed))
             selectChoiceAt(value);
         else
-            textValue = doubleToString(value, false);
+            ownText() = doubleToString(value, false);
         break;
     case ParameterKind::Bool:
         boolValue = boolFromNumber(value, setting(SettingStrictBool));
@@ -549,9 +605,9 @@ void Parameter::setValue(bool value)
         break;
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed))
-            textValue = boolText(value);
+            ownText() = boolText(value);
         else if (!choiceList().empty())
-            textValue = value ? choiceList().front() : choiceList().back();
+            ownText() = value ? choiceList().front() : choiceList().back();
         break;
     case ParameterKind::Bool:
         boolValue = value;
@@ -577,7 +633,7 @@ void Parameter::setValue(const std::string& value)
     }
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed) || findChoice(value) >= 0)
-            textValue = value;
+            ownText() = value;
         else
             logErrorLine() << "Parameter::setValue.str choice isn't there: " << value;
         break;
@@ -599,9 +655,9 @@ void Parameter::setValue(int value)
         break;
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed))
-            textValue = std::to_string(value);
+            ownText() = std::to_string(value);
         else if (value >= 0 && static_cast<size_t>(value) < choiceList().size())
-            textValue = choiceList()[static_cast<size_t>(value)];
+            ownText() = choiceList()[static_cast<size_t>(value)];
         break;
     case ParameterKind::Bool:
         boolValue = value != 0;
@@ -659,6 +715,8 @@ void Parameter::setValueToBasic(PresetValue& preset, const std::string& text) co
 
 bool Parameter::fromNormalized(double x, double& out) const
 {
+    const double userMin = sharedFields().userMin;
+    const double userMax = sharedFields().userMax;
     const double span = userMax - userMin;
     switch (displayCurve)
     {
@@ -696,6 +754,8 @@ bool Parameter::fromNormalized(double x, double& out) const
 
 double Parameter::toNormalized() const
 {
+    const double userMin = sharedFields().userMin;
+    const double userMax = sharedFields().userMax;
     switch (kind)
     {
     case ParameterKind::Bool:
@@ -704,7 +764,7 @@ double Parameter::toNormalized() const
     {
         if (!setting(SettingChoicesUsed) || choiceList().size() < 2)
             return 0.0;
-        int index = findChoice(textValue);
+        int index = findChoice(heldText());
         return index < 0 ? 0.0 : static_cast<double>(index) / static_cast<double>(choiceList().size() - 1);
     }
     case ParameterKind::Int:
@@ -766,13 +826,13 @@ void Parameter::copyValueFrom(const Parameter& source)
             int32_t index = truncateToInt32(t * count);
             if (index >= count || index < 0)
                 index = count - 1;
-            textValue = choiceList()[static_cast<size_t>(index)];
+            ownText() = choiceList()[static_cast<size_t>(index)];
         }
         else
         {
             std::string text;
             source.getValue(text);
-            textValue = text;
+            ownText() = text;
         }
         break;
     case ParameterKind::Bool:
@@ -793,18 +853,18 @@ void Parameter::copyValueFrom(const Parameter& source)
 bool Parameter::setUserMin(double value)
 {
     const double t = toNormalized();
-    if (!(sharedFields().min <= value && value < sharedFields().max && value <= userMax))
+    if (!(sharedFields().min <= value && value < sharedFields().max && value <= sharedFields().userMax))
         return false;
-    userMin = value;
+    storeUserBound(value, true);
     return followUserBound(t, value, true);
 }
 
 bool Parameter::setUserMax(double value)
 {
     const double t = toNormalized();
-    if (!(sharedFields().min < value && value <= sharedFields().max && value >= userMin))
+    if (!(sharedFields().min < value && value <= sharedFields().max && value >= sharedFields().userMin))
         return false;
-    userMax = value;
+    storeUserBound(value, false);
     return followUserBound(t, value, false);
 }
 
@@ -830,29 +890,29 @@ void Parameter::setDefaultUserRange(double minimum, double maximum)
 void Parameter::setMax(double value)
 {
     SharedFields& own = ownSharedFields();
-    const bool followed = userMax == own.max;
+    const bool followed = own.userMax == own.max;
     own.max = value;
-    if (userMax > value)
-        userMax = value;
-    if (value < userMin)
-        userMin = own.min;
+    if (own.userMax > value)
+        own.userMax = value;
+    if (value < own.userMin)
+        own.userMin = own.min;
     own.defaultUserMax = value;
     if (followed)
-        userMax = value;
+        own.userMax = value;
 }
 
 void Parameter::setMin(double value)
 {
     SharedFields& own = ownSharedFields();
-    const bool followed = userMin == own.min;
+    const bool followed = own.userMin == own.min;
     own.min = value;
-    if (userMin < value)
-        userMin = value;
-    if (value > userMax)
-        userMax = value;
+    if (own.userMin < value)
+        own.userMin = value;
+    if (value > own.userMax)
+        own.userMax = value;
     own.defaultUserMin = value;
     if (followed)
-        userMin = value;
+        own.userMin = value;
 }
 
 // ---- choices -------------------------------------------------------------
@@ -956,7 +1016,7 @@ bool Parameter::equals(const Parameter& other) const
     {
         std::string value;
         other.getValue(value);
-        return value == textValue;
+        return value == heldText();
     }
     case ParameterKind::Bool:
     {
@@ -980,10 +1040,10 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
         return;
     const double sourceMin = source.getMin();
     const double sourceMax = source.getMax();
-    userMin = source.getUserMin();
-    userMax = source.getUserMax();
+    const double sourceUserMin = source.getUserMin();
+    const double sourceUserMax = source.getUserMax();
     setSetting(SettingLockedForRandom, source.isLockedForRandom());
-    mutationFactor = source.getMutationFactor();
+    const double sourceMutationFactor = source.getMutationFactor();
     const std::vector<std::string>& sourceChoices = source.getChoices();
     setSetting(SettingChoicesUsed, !sourceChoices.empty());
     AttributeMap sourceAttributes;
@@ -1000,6 +1060,9 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
         own.attributes = std::move(sourceAttributes);
         own.objectAttributes = std::move(sourceObjects);
     }
+    storeUserBound(sourceUserMin, true);
+    storeUserBound(sourceUserMax, false);
+    storeMutationFactor(sourceMutationFactor);
     if (!withValue)
         return;
     switch (kind)
@@ -1011,7 +1074,7 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
     {
         std::string text;
         source.getValue(text);
-        textValue = text;
+        ownText() = text;
         break;
     }
     case ParameterKind::Bool:
@@ -1026,12 +1089,12 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
 void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
 {
     const SharedFields& shape = sharedFields();
-    preset.hasUserMin = userMin != shape.defaultUserMin;
-    preset.userMin = preset.hasUserMin ? userMin : shape.defaultUserMin;
-    preset.hasUserMax = userMax != shape.defaultUserMax;
-    preset.userMax = preset.hasUserMax ? userMax : shape.defaultUserMax;
+    preset.hasUserMin = shape.userMin != shape.defaultUserMin;
+    preset.userMin = preset.hasUserMin ? shape.userMin : shape.defaultUserMin;
+    preset.hasUserMax = shape.userMax != shape.defaultUserMax;
+    preset.userMax = preset.hasUserMax ? shape.userMax : shape.defaultUserMax;
     preset.lockedForRandom = setting(SettingLockedForRandom);
-    preset.mutationFactor = mutationFactor;
+    preset.mutationFactor = shape.mutationFactor;
     if (hasAttribute(ParameterAttributes::isMutableSaveable))
         preset.saved = isSaved();
     if (!withValue)
@@ -1055,10 +1118,10 @@ void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
 
 void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
 {
-    userMin = preset.hasUserMin ? preset.userMin : sharedFields().defaultUserMin;
-    userMax = preset.hasUserMax ? preset.userMax : sharedFields().defaultUserMax;
+    storeUserBound(preset.hasUserMin ? preset.userMin : sharedFields().defaultUserMin, true);
+    storeUserBound(preset.hasUserMax ? preset.userMax : sharedFields().defaultUserMax, false);
     setSetting(SettingLockedForRandom, preset.lockedForRandom);
-    mutationFactor = preset.mutationFactor;
+    storeMutationFactor(preset.mutationFactor);
     if (!withValue)
         return;
     switch (kind)
@@ -1067,7 +1130,7 @@ void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
         *numberSlot = preset.doubleValue;
         break;
     case ParameterKind::Text:
-        textValue = preset.textValue;
+        ownText() = preset.textValue;
         break;
     case ParameterKind::Bool:
         boolValue = preset.boolValue;
@@ -1134,6 +1197,8 @@ bool Parameter::stepDown(int steps)
 
 bool Parameter::stepBy(int steps, bool up)
 {
+    const double userMin = sharedFields().userMin;
+    const double userMax = sharedFields().userMax;
     switch (kind)
     {
     case ParameterKind::Number:
@@ -1167,10 +1232,10 @@ bool Parameter::stepBy(int steps, bool up)
         if (!setting(SettingChoicesUsed) || choiceList().empty())
             return false;
         const int64_t last = static_cast<int64_t>(choiceList().size()) - 1;
-        const int64_t index = std::max(findChoice(textValue), 0);
+        const int64_t index = std::max(findChoice(heldText()), 0);
         if (index == (up ? last : 0))
             return false;
-        textValue = choiceList()[static_cast<size_t>(
+        ownText() = choiceList()[static_cast<size_t>(
             std::clamp<int64_t>(up ? index + steps : index - steps, 0, last))];
         return true;
     }

@@ -154,9 +154,15 @@ bool guiTypeFromName(const std::string& name, int32_t& guiType)
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
                      int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
-    : id(id), kind(kind), owner(owner), guiType(guiType), displayCurve(displayCurve),
+    : id(id), kind(kind), owner(owner),
       settingBits(uint8_t(SettingSaved | SettingEnabled | (flags ? SettingExposed | SettingVisible : 0)))
 {
+    if (guiType != GuiType::NoGui || displayCurve != DisplayCurve::Linear)
+    {
+        SharedFields& own = ownSharedFields();
+        own.guiType = guiType;
+        own.displayCurve = displayCurve;
+    }
     std::call_once(roundBehaviorLoaded, loadRoundBehavior);
     assignName(name);
     // The empty fields exist before any parameter can be read on another thread.
@@ -164,6 +170,8 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     if (!unit.empty())
         ownSharedFields().unit = unit;
 }
+
+static_assert(sizeof(Parameter) <= 64, "a parameter fills one line of the parameter area");
 
 void Parameter::setMirror(const ValueMirror& mirror)
 {
@@ -305,6 +313,8 @@ private:
         std::hash<double> number;
         size_t h = hash(fields.unit);
         auto mix = [&h](size_t value) { h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+        mix(size_t(uint32_t(fields.guiType)));
+        mix(size_t(uint32_t(fields.displayCurve)) << 16 | fields.decimals);
         for (double value : {fields.min, fields.max, fields.step, fields.defaultUserMin,
                              fields.defaultUserMax, fields.userMin, fields.userMax, fields.mutationFactor})
             mix(number(value));
@@ -321,7 +331,8 @@ private:
 
     static bool same(const Fields& a, const Fields& b)
     {
-        return same(a.min, b.min) && same(a.max, b.max) && same(a.step, b.step) &&
+        return a.guiType == b.guiType && a.displayCurve == b.displayCurve && a.decimals == b.decimals &&
+               same(a.min, b.min) && same(a.max, b.max) && same(a.step, b.step) &&
                same(a.defaultUserMin, b.defaultUserMin) && same(a.defaultUserMax, b.defaultUserMax) &&
                same(a.userMin, b.userMin) && same(a.userMax, b.userMax) &&
                same(a.mutationFactor, b.mutationFactor) && a.defaultText == b.defaultText &&
@@ -379,8 +390,9 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
                      double max, double step, DisplayCurve displayCurve, const std::string& defaultText)
     : Parameter(owner, id, name, ParameterKind::Number, guiType, flags, unit, displayCurve)
 {
-    *numberSlot = defaultValue;
-    this->decimals = decimals;
+    number() = defaultValue;
+    if (decimals != 0)
+        ownSharedFields().decimals = decimals;
     setInitialRange(min, max, step);
     ownSharedFields().defaultText = defaultText.empty() ? doubleToString(defaultValue, false) : defaultText;
 }
@@ -422,7 +434,7 @@ bool Parameter::getValue(bool& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = *numberSlot >= 0.5;
+        out = number() >= 0.5;
         break;
     case ParameterKind::Text:
         out = !(heldText() == "0" || heldText() == "false");
@@ -442,13 +454,13 @@ bool Parameter::getValue(std::string& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        if (decimals != 0)
-            out = doubleToString(*numberSlot, false);
-        else if (setting(SettingChoicesUsed) && *numberSlot >= 0 &&
-                 *numberSlot < static_cast<double>(choiceList().size()))
-            out = choiceList()[static_cast<size_t>(*numberSlot)];
+        if (sharedFields().decimals != 0)
+            out = doubleToString(number(), false);
+        else if (setting(SettingChoicesUsed) && number() >= 0 &&
+                 number() < static_cast<double>(choiceList().size()))
+            out = choiceList()[static_cast<size_t>(number())];
         else
-            out = std::to_string(truncateToInt32(*numberSlot));
+            out = std::to_string(truncateToInt32(number()));
         break;
     case ParameterKind::Text:
         out = heldText();
@@ -472,7 +484,7 @@ bool Parameter::getValue(double& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = *numberSlot;
+        out = number();
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
@@ -513,7 +525,7 @@ bool Parameter::getValue(int& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = truncateToInt32(*numberSlot);
+        out = truncateToInt32(number());
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
@@ -539,7 +551,7 @@ bool Parameter::getValue(int& out) const
 
 bool Parameter::getSerializedValue(std::string& out) const
 {
-    writeSerialized(kind, *numberSlot, heldText(), boolValue, intValue, out);
+    writeSerialized(kind, number(), heldText(), boolValue, intValue, out);
     return true;
 }
 
@@ -569,7 +581,7 @@ void Parameter::setValue(double value)
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = value;
+        number() = value;
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
@@ -601,7 +613,7 @@ void Parameter::setValue(bool value)
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = value ? 1.0 : 0.0;
+        number() = value ? 1.0 : 0.0;
         break;
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed))
@@ -626,7 +638,7 @@ void Parameter::setValue(const std::string& value)
     {
         double parsed = 0.0;
         if (ZStringToDouble(value, &parsed))
-            *numberSlot = parsed;
+            number() = parsed;
         else
             logError("Parameter::setValue.str ZStringToDouble error");
         break;
@@ -651,7 +663,7 @@ void Parameter::setValue(int value)
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = value;
+        number() = value;
         break;
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed))
@@ -670,10 +682,16 @@ void Parameter::setValue(int value)
 
 void Parameter::keepNumberAt(double* slot)
 {
-    if (!slot)
-        slot = &ownNumber;
-    *slot = *numberSlot;
-    numberSlot = slot;
+    const double value = number();
+    if (slot)
+    {
+        *slot = value;
+        numberPlace.slot = slot;
+        setSetting(SettingNumberElsewhere, true);
+        return;
+    }
+    setSetting(SettingNumberElsewhere, false);
+    numberPlace.own = value;
 }
 
 void Parameter::setValueStepUp(double value, int)
@@ -718,7 +736,7 @@ bool Parameter::fromNormalized(double x, double& out) const
     const double userMin = sharedFields().userMin;
     const double userMax = sharedFields().userMax;
     const double span = userMax - userMin;
-    switch (displayCurve)
+    switch (sharedFields().displayCurve)
     {
     case DisplayCurve::Linear:
         out = userMin + span * x;
@@ -781,6 +799,7 @@ double Parameter::toNormalized() const
 
     double value = 0.0;
     getValue(value);
+    const DisplayCurve displayCurve = sharedFields().displayCurve;
     if (displayCurve == DisplayCurve::Frequency)
         return value > 0.0 ? std::log2(0.05 * value) * 0.1 : 0.0;
     if (userMax == userMin)
@@ -815,7 +834,7 @@ void Parameter::copyValueFrom(const Parameter& source)
     switch (kind)
     {
     case ParameterKind::Number:
-        fromNormalized(t, *numberSlot);
+        fromNormalized(t, number());
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed) && source.getKind() != ParameterKind::Text)
@@ -1010,7 +1029,7 @@ bool Parameter::equals(const Parameter& other) const
     {
         double value = 0.0;
         other.getValue(value);
-        return value == *numberSlot;
+        return value == number();
     }
     case ParameterKind::Text:
     {
@@ -1068,7 +1087,7 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
     switch (kind)
     {
     case ParameterKind::Number:
-        source.getValue(*numberSlot);
+        source.getValue(number());
         break;
     case ParameterKind::Text:
     {
@@ -1127,7 +1146,7 @@ void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = preset.doubleValue;
+        number() = preset.doubleValue;
         break;
     case ParameterKind::Text:
         ownText() = preset.textValue;
@@ -1203,11 +1222,11 @@ bool Parameter::stepBy(int steps, bool up)
     {
     case ParameterKind::Number:
     {
-        if (up ? !(*numberSlot < userMax) : !(*numberSlot > userMin))
+        if (up ? !(number() < userMax) : !(number() > userMin))
             return false;
         const double step = sharedFields().step;
-        *numberSlot = up ? std::min(*numberSlot + steps * step, userMax)
-                         : std::max(*numberSlot - steps * step, userMin);
+        number() =
+            up ? std::min(number() + steps * step, userMax) : std::max(number() - steps * step, userMin);
         return true;
     }
     case ParameterKind::Int:

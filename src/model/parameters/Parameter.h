@@ -151,7 +151,7 @@ public:
     Trunel* getTrunel() const { return owner ? owner->asTrunel() : nullptr; }
 
     virtual ParameterKind getKind() const { return kind; }
-    virtual int32_t getGuiType() const { return guiType; }
+    virtual int32_t getGuiType() const { return sharedFields().guiType; }
     virtual bool isExposed() const { return setting(SettingExposed); }
     virtual bool isEnabled() const { return setting(SettingEnabled); }
     virtual void setEnabled(bool value) { setSetting(SettingEnabled, value); }
@@ -214,7 +214,7 @@ public:
     // it cannot be computed.
     virtual double toNormalized() const;
 
-    virtual uint16_t getDecimals() const { return decimals; }
+    virtual uint16_t getDecimals() const { return sharedFields().decimals; }
     virtual double getMin() const { return sharedFields().min; }
     virtual double getMax() const { return sharedFields().max; }
     virtual double getStep() const { return sharedFields().step; }
@@ -247,7 +247,7 @@ public:
     virtual void storePresetValue(PresetValue& preset, bool withValue) const;
 
     virtual const std::string& getUnit() const { return sharedFields().unit; }
-    virtual DisplayCurve getDisplayCurve() const { return displayCurve; }
+    virtual DisplayCurve getDisplayCurve() const { return sharedFields().displayCurve; }
     virtual void setLockedForRandom(bool value) { setSetting(SettingLockedForRandom, value); }
     virtual bool isLockedForRandom() const { return setting(SettingLockedForRandom); }
     virtual void setMutationFactor(double value) { storeMutationFactor(value); }
@@ -308,14 +308,17 @@ private:
     const std::string& heldText() const;
     std::string& ownText();
 
-    // What parameters declared alike have in common: the unit, the range and
-    // step, the user range and mutation factor until one of them changes,
-    // the defaults, choices and attributes (and a mirror, which keeps them
-    // unshared). Made when the first is set; a parameter without them
-    // reads noSharedFields. Fields that shareSettings put in the shared
-    // table are never changed in place: ownSharedFields copies them first.
+    // What parameters declared alike have in common: the control kind, the
+    // display curve and decimals, the unit, the range and step, the user
+    // range and mutation factor until one of them changes, the defaults,
+    // choices and attributes (and a mirror, which keeps them unshared). Made when the first is set; a
+    // parameter without them reads noSharedFields. Fields that shareSettings put in the shared table are
+    // never changed in place: ownSharedFields copies them first.
     struct SharedFields
     {
+        int32_t guiType = GuiType::NoGui;
+        DisplayCurve displayCurve = DisplayCurve::Linear;
+        uint16_t decimals = 0;
         double min = 0.0;
         double max = 0.0;
         double step = 0.0;
@@ -380,20 +383,23 @@ private:
     const std::vector<std::string>& choiceList() const { return sharedFields().choices; }
 
     // What setting a value and the update walk read first, side by side
-    // after the name, so they share one or two cache lines. The whole object
-    // takes 80 bytes (a module keeps eight built-in parameters): what
-    // parameters declared alike hold until it changes lies in the shared
-    // fields, and only a Text parameter keeps a text.
+    // after the name, so they share a cache line: the whole object takes 64
+    // bytes (a module keeps eight built-in parameters). What parameters
+    // declared alike hold until it changes lies in the shared fields, and
+    // only a Text parameter keeps a text.
     int32_t id;
     ParameterKind kind;
     ParameterSource* owner;
-    double ownNumber = 0.0;
-    // The Number value: ownNumber, or the owner's slot (keepNumberAt).
-    double* numberSlot = &ownNumber;
+    // The Number value: here, or in the owner's slot (keepNumberAt) while
+    // SettingNumberElsewhere is set.
+    union NumberPlace
+    {
+        double own;
+        double* slot;
+    } numberPlace{0.0};
+    double& number() { return setting(SettingNumberElsewhere) ? *numberPlace.slot : numberPlace.own; }
+    double number() const { return setting(SettingNumberElsewhere) ? *numberPlace.slot : numberPlace.own; }
     int32_t intValue = 0;
-    int32_t guiType;
-    DisplayCurve displayCurve;
-    uint16_t decimals = 0;
     // Set by the value setters on any thread: a byte of its own.
     bool boolValue = false;
     // Settings, one byte together: written by the GUI thread (and
@@ -406,7 +412,8 @@ private:
         SettingExposed = 8,
         SettingVisible = 16,
         SettingEnabled = 32,
-        SettingLockedForRandom = 64
+        SettingLockedForRandom = 64,
+        SettingNumberElsewhere = 128
     };
     std::atomic<uint8_t> settingBits{0};
     bool setting(uint8_t bit) const { return (settingBits.load(std::memory_order_relaxed) & bit) != 0; }

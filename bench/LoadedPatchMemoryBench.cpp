@@ -6,6 +6,8 @@
 //   - "resident_MiB": the peak resident size from before the load to the
 //     end of the pulls, over the resident size with the empty patch;
 //   - "load_s": the wall time of the document's load;
+//   - "load_cpu_s": the processor time the load took, which other work on
+//     the machine does not lengthen;
 //   - "kept_MiB": the resident size that stays after the pulls, once the
 //     heap gave back what it could (malloc_trim), over the same.
 // The patches:
@@ -22,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -73,8 +77,16 @@ void buildPatch(PatchWriter& patch, PatchKind kind, int count)
     }
 }
 
+// The processor time of the process so far, in seconds.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + 1e-9 * double(now.tv_nsec);
+}
+
 // In the child: [0] the peak resident growth, [1] the load's seconds, [2]
-// the resident growth that stays.
+// the resident growth that stays, [3] the load's processor seconds.
 bool measureLoad(const std::string& path, const std::string& emptyPath, double* result)
 {
     ReaderSetting setting(kSampleRate, kBlockSize);
@@ -90,6 +102,7 @@ bool measureLoad(const std::string& path, const std::string& emptyPath, double* 
     const double before = bench::statusBytes("VmRSS");
     bench::resetPeakResident();
     const auto begin = std::chrono::steady_clock::now();
+    const double cpuBegin = processSeconds();
     std::unique_ptr<GroupHandle> patch;
     {
         XMLSerializer reader;
@@ -97,6 +110,7 @@ bool measureLoad(const std::string& path, const std::string& emptyPath, double* 
         patch = reader.load(path, &setting.context, nullptr);
     }
     result[1] = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    result[3] = processSeconds() - cpuBegin;
     Trunel* pulled = patch ? bench::findSink(*patch->get()) : nullptr;
     if (!pulled)
         return false;
@@ -144,11 +158,11 @@ void loadedPatchMemory(benchmark::State& state)
         state.SkipWithError("the patch could not be written");
         return;
     }
-    std::vector<double> resident, loads, kept;
+    std::vector<double> resident, loads, kept, loadProcessor;
     for (auto _ : state)
     {
-        double result[3] = {0.0, 0.0, 0.0};
-        if (!bench::inChild([&](double* out) { return measureLoad(path, emptyPath, out); }, result, 3))
+        double result[4] = {0.0, 0.0, 0.0, 0.0};
+        if (!bench::inChild([&](double* out) { return measureLoad(path, emptyPath, out); }, result, 4))
         {
             state.SkipWithError("the patch did not load");
             break;
@@ -156,6 +170,7 @@ void loadedPatchMemory(benchmark::State& state)
         resident.push_back(result[0]);
         loads.push_back(result[1]);
         kept.push_back(result[2]);
+        loadProcessor.push_back(result[3]);
     }
     std::remove(path.c_str());
     std::remove(emptyPath.c_str());
@@ -164,6 +179,7 @@ void loadedPatchMemory(benchmark::State& state)
     state.counters["resident_MiB"] = bench::median(resident) / (1024.0 * 1024.0);
     state.counters["load_s"] = bench::median(loads);
     state.counters["kept_MiB"] = bench::median(kept) / (1024.0 * 1024.0);
+    state.counters["load_cpu_s"] = bench::median(loadProcessor);
 }
 BENCHMARK(loadedPatchMemory)
     ->ArgNames({"kind", "modules"})

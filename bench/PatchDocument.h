@@ -51,13 +51,22 @@ inline void resetPeakResident()
     clear << "5";
 }
 
+// A stream buffer that drops what is written to it: the log of a big load
+// is not kept in memory, as the program's log goes to its file.
+class DiscardingBuffer : public std::streambuf
+{
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
 // What the patch reader needs, as the program has it before a document
 // opens: the settings (in a folder of their own, removed at the end) naming
 // the source tree as the program's folder, where the schema is.
 struct ReaderSetting
 {
     ReaderSetting(int sampleRate, uint32_t blockSize)
-        : saved(std::getenv("TRUNEL_BENCH_LOG") ? std::cout.rdbuf() : std::cout.rdbuf(quiet.rdbuf())),
+        : saved(std::getenv("TRUNEL_BENCH_LOG") ? std::cout.rdbuf() : std::cout.rdbuf(&quiet)),
           settings(makeSettingsFolder()), dsp(sampleRate, blockSize, 512, 2, 0, false), context(&dsp)
     {
         Prefs::open(SettingsLocation{settings + "/user", settings + "/system"});
@@ -83,7 +92,7 @@ struct ReaderSetting
         return made ? made : "/tmp/trunel-bench-settings";
     }
 
-    std::ostringstream quiet;
+    DiscardingBuffer quiet;
     std::streambuf* saved;
     std::string settings;
     ParserLibrary library;

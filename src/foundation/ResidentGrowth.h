@@ -3,9 +3,10 @@
 // load, a paste, the voices of a polyphonic module. The outermost watch of a
 // thread notes the resident size and sets the limit; watches opened inside it
 // (a voice cloned during a load) share both. Builders ask over() before each
-// module; every kReadEvery-th question reads /proc/self/statm, and once the
-// growth passed the limit every question answers true until the outermost
-// watch ends. Opens a file: never on the processing thread.
+// module; every kReadEvery-th question reads /proc/self/statm (which the
+// outermost watch keeps open), and once the growth passed the limit every
+// question answers true until the outermost watch ends. Opens a file: never
+// on the processing thread.
 
 #include <cstdint>
 

@@ -143,29 +143,14 @@ Trunel* Trunel::findTrunelById(const std::string& uid)
 namespace
 {
 
-// The serial of every live module, given at construction.
-struct Serials
-{
-    std::mutex lock;
-    std::unordered_map<const Trunel*, uint64_t> of;
-    uint64_t next = 1;
-};
-
-// Never destroyed: modules that static objects hold go after the statics.
-Serials& serials()
-{
-    static Serials* const table = new Serials;
-    return *table;
-}
+// The serial the next module takes.
+std::atomic<uint64_t> nextSerial{1};
 
 } // namespace
 
 uint64_t serialOf(const Trunel& module)
 {
-    Serials& table = serials();
-    std::lock_guard<std::mutex> hold(table.lock);
-    const auto found = table.of.find(&module);
-    return found == table.of.end() ? 0 : found->second;
+    return module.serial;
 }
 
 Trunel* findTrunelBySerial(const std::string& uid, uint64_t serial)
@@ -220,13 +205,8 @@ void Trunel::operator delete(void* object, std::align_val_t alignment)
     TrunelStorage::release(object, size_t(alignment));
 }
 
-Trunel::Trunel()
+Trunel::Trunel() : serial(nextSerial.fetch_add(1, std::memory_order_relaxed))
 {
-    {
-        Serials& table = serials();
-        std::lock_guard<std::mutex> hold(table.lock);
-        table.of[this] = table.next++;
-    }
     generateUniqueId(uniqueId);
     getTrunelRegistry().emplace(uniqueId, this);
     loadProcessSettingsOnce();
@@ -281,11 +261,6 @@ void Trunel::createBuiltinParameters()
 
 Trunel::~Trunel()
 {
-    {
-        Serials& table = serials();
-        std::lock_guard<std::mutex> hold(table.lock);
-        table.of.erase(this);
-    }
     Trunel::closeGUI();
     pullScheduleArena().moduleDestroyed(pull.links.size());
     inputLinks.clear();

@@ -938,6 +938,10 @@ private:
         Trunel* previousBorrower = nullptr;
     };
     OutputPool outputPool;
+    // Given at construction, never given again in this run (TrunelSerial.h);
+    // in the room the alignment leaves at the end.
+    friend uint64_t serialOf(const Trunel& module);
+    const uint64_t serial;
 };
 
 } // namespace zentor

@@ -154,9 +154,15 @@ bool guiTypeFromName(const std::string& name, int32_t& guiType)
 
 Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
                      int32_t guiType, bool flags, const std::string& unit, DisplayCurve displayCurve)
-    : id(id), kind(kind), owner(owner), guiType(guiType), displayCurve(displayCurve),
+    : id(id), kind(kind), owner(owner),
       settingBits(uint8_t(SettingSaved | SettingEnabled | (flags ? SettingExposed | SettingVisible : 0)))
 {
+    if (guiType != GuiType::NoGui || displayCurve != DisplayCurve::Linear)
+    {
+        SharedFields& own = ownSharedFields();
+        own.guiType = guiType;
+        own.displayCurve = displayCurve;
+    }
     std::call_once(roundBehaviorLoaded, loadRoundBehavior);
     assignName(name);
     // The empty fields exist before any parameter can be read on another thread.
@@ -164,6 +170,8 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
     if (!unit.empty())
         ownSharedFields().unit = unit;
 }
+
+static_assert(sizeof(Parameter) <= 64, "a parameter fills one line of the parameter area");
 
 void Parameter::setMirror(const ValueMirror& mirror)
 {
@@ -225,6 +233,61 @@ Parameter::SharedFields& Parameter::ownSharedFields()
     return *fields;
 }
 
+namespace
+{
+
+// Bit for bit: NaN is itself, 0 and -0 differ.
+bool sameBits(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+void Parameter::storeUserBound(double value, bool isMin)
+{
+    const SharedFields& held = sharedFields();
+    if (sameBits(isMin ? held.userMin : held.userMax, value))
+        return;
+    SharedFields& own = ownSharedFields();
+    (isMin ? own.userMin : own.userMax) = value;
+}
+
+void Parameter::storeMutationFactor(double value)
+{
+    if (!sameBits(sharedFields().mutationFactor, value))
+        ownSharedFields().mutationFactor = value;
+}
+
+const std::string& Parameter::heldText() const
+{
+    static const std::string none;
+    return text ? *text : none;
+}
+
+std::string& Parameter::ownText()
+{
+    if (!text)
+        text = new (TrunelStorage::allocateSized(sizeof(std::string), TrunelStorage::Area::Parameters))
+            std::string();
+    return *text;
+}
+
+Parameter::~Parameter()
+{
+    if (!text)
+        return;
+    text->~basic_string();
+    TrunelStorage::releaseSized(text, sizeof(std::string), TrunelStorage::Area::Parameters);
+}
+
+void Parameter::setKind(ParameterKind newKind)
+{
+    kind = newKind;
+    if (kind == ParameterKind::Text)
+        ownText();
+}
+
 // The fields parameters share, each kept once. Bounded: past kRoom kinds
 // (ranges or choice lists made from run-time contents), parameters keep
 // their own.
@@ -250,8 +313,10 @@ private:
         std::hash<double> number;
         size_t h = hash(fields.unit);
         auto mix = [&h](size_t value) { h ^= value + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-        for (double value :
-             {fields.min, fields.max, fields.step, fields.defaultUserMin, fields.defaultUserMax})
+        mix(size_t(uint32_t(fields.guiType)));
+        mix(size_t(uint32_t(fields.displayCurve)) << 16 | fields.decimals);
+        for (double value : {fields.min, fields.max, fields.step, fields.defaultUserMin,
+                             fields.defaultUserMax, fields.userMin, fields.userMax, fields.mutationFactor})
             mix(number(value));
         mix(hash(fields.defaultText));
         for (const std::string& choice : fields.choices)
@@ -266,10 +331,12 @@ private:
 
     static bool same(const Fields& a, const Fields& b)
     {
-        return same(a.min, b.min) && same(a.max, b.max) && same(a.step, b.step) &&
+        return a.guiType == b.guiType && a.displayCurve == b.displayCurve && a.decimals == b.decimals &&
+               same(a.min, b.min) && same(a.max, b.max) && same(a.step, b.step) &&
                same(a.defaultUserMin, b.defaultUserMin) && same(a.defaultUserMax, b.defaultUserMax) &&
-               a.defaultText == b.defaultText && a.unit == b.unit && a.choices == b.choices &&
-               a.attributes == b.attributes;
+               same(a.userMin, b.userMin) && same(a.userMax, b.userMax) &&
+               same(a.mutationFactor, b.mutationFactor) && a.defaultText == b.defaultText &&
+               a.unit == b.unit && a.choices == b.choices && a.attributes == b.attributes;
     }
 
     // Bit for bit: NaN is itself, 0 and -0 differ.
@@ -312,7 +379,7 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
                      DisplayCurve displayCurve)
     : Parameter(owner, id, name, ParameterKind::Text, guiType, flags, unit, displayCurve)
 {
-    textValue = defaultText;
+    ownText() = defaultText;
     if (!defaultText.empty())
         ownSharedFields().defaultText = defaultText;
     setSetting(SettingLockedForRandom, true);
@@ -323,8 +390,9 @@ Parameter::Parameter(ParameterSource* owner, int32_t id, const std::string& name
                      double max, double step, DisplayCurve displayCurve, const std::string& defaultText)
     : Parameter(owner, id, name, ParameterKind::Number, guiType, flags, unit, displayCurve)
 {
-    *numberSlot = defaultValue;
-    this->decimals = decimals;
+    number() = defaultValue;
+    if (decimals != 0)
+        ownSharedFields().decimals = decimals;
     setInitialRange(min, max, step);
     ownSharedFields().defaultText = defaultText.empty() ? doubleToString(defaultValue, false) : defaultText;
 }
@@ -354,9 +422,9 @@ void Parameter::setInitialRange(double minimum, double maximum, double stepSize)
     own.min = minimum;
     own.max = maximum;
     own.step = stepSize;
-    userMin = own.defaultUserMin = minimum;
-    userMax = own.defaultUserMax = maximum;
-    mutationFactor = kDefaultMutationFactor;
+    own.userMin = own.defaultUserMin = minimum;
+    own.userMax = own.defaultUserMax = maximum;
+    own.mutationFactor = kDefaultMutationFactor;
 }
 
 // ---- reading -------------------------------------------------------------
@@ -366,10 +434,10 @@ bool Parameter::getValue(bool& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = *numberSlot >= 0.5;
+        out = number() >= 0.5;
         break;
     case ParameterKind::Text:
-        out = !(textValue == "0" || textValue == "false");
+        out = !(heldText() == "0" || heldText() == "false");
         break;
     case ParameterKind::Bool:
         out = boolValue;
@@ -386,16 +454,16 @@ bool Parameter::getValue(std::string& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        if (decimals != 0)
-            out = doubleToString(*numberSlot, false);
-        else if (setting(SettingChoicesUsed) && *numberSlot >= 0 &&
-                 *numberSlot < static_cast<double>(choiceList().size()))
-            out = choiceList()[static_cast<size_t>(*numberSlot)];
+        if (sharedFields().decimals != 0)
+            out = doubleToString(number(), false);
+        else if (setting(SettingChoicesUsed) && number() >= 0 &&
+                 number() < static_cast<double>(choiceList().size()))
+            out = choiceList()[static_cast<size_t>(number())];
         else
-            out = std::to_string(truncateToInt32(*numberSlot));
+            out = std::to_string(truncateToInt32(number()));
         break;
     case ParameterKind::Text:
-        out = textValue;
+        out = heldText();
         break;
     case ParameterKind::Bool:
         out = boolText(boolValue);
@@ -416,22 +484,22 @@ bool Parameter::getValue(double& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = *numberSlot;
+        out = number();
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
         {
-            int index = findChoice(textValue);
+            int index = findChoice(heldText());
             if (index >= 0)
                 out = index;
         }
         else
         {
             double parsed = 0.0;
-            if (ZStringToDouble(textValue, &parsed))
+            if (ZStringToDouble(heldText(), &parsed))
                 out = parsed;
             else
-                logErrorLine() << "Parameter(" << id << ")::getValue ZStringToDouble error:" << textValue;
+                logErrorLine() << "Parameter(" << id << ")::getValue ZStringToDouble error:" << heldText();
         }
         break;
     case ParameterKind::Bool:
@@ -457,18 +525,18 @@ bool Parameter::getValue(int& out) const
     switch (kind)
     {
     case ParameterKind::Number:
-        out = truncateToInt32(*numberSlot);
+        out = truncateToInt32(number());
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
         {
-            int index = findChoice(textValue);
+            int index = findChoice(heldText());
             if (index >= 0)
                 out = index;
         }
         else
         {
-            out = leadingInteger(textValue);
+            out = leadingInteger(heldText());
         }
         break;
     case ParameterKind::Bool:
@@ -483,7 +551,7 @@ bool Parameter::getValue(int& out) const
 
 bool Parameter::getSerializedValue(std::string& out) const
 {
-    writeSerialized(kind, *numberSlot, textValue, boolValue, intValue, out);
+    writeSerialized(kind, number(), heldText(), boolValue, intValue, out);
     return true;
 }
 
@@ -505,7 +573,7 @@ void Parameter::selectChoiceAt(double index)
 {
     // A negative index, the fractions above -1 too, selects nothing.
     if (index >= 0 && index < static_cast<double>(choiceList().size()))
-        textValue = choiceList()[static_cast<size_t>(index)];
+        ownText() = choiceList()[static_cast<size_t>(index)];
 }
 
 void Parameter::setValue(double value)
@@ -513,13 +581,13 @@ void Parameter::setValue(double value)
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = value;
+        number() = value;
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed))
             selectChoiceAt(value);
         else
-            textValue = doubleToString(value, false);
+            ownText() = doubleToString(value, false);
         break;
     case ParameterKind::Bool:
         boolValue = boolFromNumber(value, setting(SettingStrictBool));
@@ -545,13 +613,13 @@ void Parameter::setValue(bool value)
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = value ? 1.0 : 0.0;
+        number() = value ? 1.0 : 0.0;
         break;
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed))
-            textValue = boolText(value);
+            ownText() = boolText(value);
         else if (!choiceList().empty())
-            textValue = value ? choiceList().front() : choiceList().back();
+            ownText() = value ? choiceList().front() : choiceList().back();
         break;
     case ParameterKind::Bool:
         boolValue = value;
@@ -570,14 +638,14 @@ void Parameter::setValue(const std::string& value)
     {
         double parsed = 0.0;
         if (ZStringToDouble(value, &parsed))
-            *numberSlot = parsed;
+            number() = parsed;
         else
             logError("Parameter::setValue.str ZStringToDouble error");
         break;
     }
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed) || findChoice(value) >= 0)
-            textValue = value;
+            ownText() = value;
         else
             logErrorLine() << "Parameter::setValue.str choice isn't there: " << value;
         break;
@@ -595,13 +663,13 @@ void Parameter::setValue(int value)
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = value;
+        number() = value;
         break;
     case ParameterKind::Text:
         if (!setting(SettingChoicesUsed))
-            textValue = std::to_string(value);
+            ownText() = std::to_string(value);
         else if (value >= 0 && static_cast<size_t>(value) < choiceList().size())
-            textValue = choiceList()[static_cast<size_t>(value)];
+            ownText() = choiceList()[static_cast<size_t>(value)];
         break;
     case ParameterKind::Bool:
         boolValue = value != 0;
@@ -614,10 +682,16 @@ void Parameter::setValue(int value)
 
 void Parameter::keepNumberAt(double* slot)
 {
-    if (!slot)
-        slot = &ownNumber;
-    *slot = *numberSlot;
-    numberSlot = slot;
+    const double value = number();
+    if (slot)
+    {
+        *slot = value;
+        numberPlace.slot = slot;
+        setSetting(SettingNumberElsewhere, true);
+        return;
+    }
+    setSetting(SettingNumberElsewhere, false);
+    numberPlace.own = value;
 }
 
 void Parameter::setValueStepUp(double value, int)
@@ -659,8 +733,10 @@ void Parameter::setValueToBasic(PresetValue& preset, const std::string& text) co
 
 bool Parameter::fromNormalized(double x, double& out) const
 {
+    const double userMin = sharedFields().userMin;
+    const double userMax = sharedFields().userMax;
     const double span = userMax - userMin;
-    switch (displayCurve)
+    switch (sharedFields().displayCurve)
     {
     case DisplayCurve::Linear:
         out = userMin + span * x;
@@ -696,6 +772,8 @@ bool Parameter::fromNormalized(double x, double& out) const
 
 double Parameter::toNormalized() const
 {
+    const double userMin = sharedFields().userMin;
+    const double userMax = sharedFields().userMax;
     switch (kind)
     {
     case ParameterKind::Bool:
@@ -704,7 +782,7 @@ double Parameter::toNormalized() const
     {
         if (!setting(SettingChoicesUsed) || choiceList().size() < 2)
             return 0.0;
-        int index = findChoice(textValue);
+        int index = findChoice(heldText());
         return index < 0 ? 0.0 : static_cast<double>(index) / static_cast<double>(choiceList().size() - 1);
     }
     case ParameterKind::Int:
@@ -721,6 +799,7 @@ double Parameter::toNormalized() const
 
     double value = 0.0;
     getValue(value);
+    const DisplayCurve displayCurve = sharedFields().displayCurve;
     if (displayCurve == DisplayCurve::Frequency)
         return value > 0.0 ? std::log2(0.05 * value) * 0.1 : 0.0;
     if (userMax == userMin)
@@ -755,7 +834,7 @@ void Parameter::copyValueFrom(const Parameter& source)
     switch (kind)
     {
     case ParameterKind::Number:
-        fromNormalized(t, *numberSlot);
+        fromNormalized(t, number());
         break;
     case ParameterKind::Text:
         if (setting(SettingChoicesUsed) && source.getKind() != ParameterKind::Text)
@@ -766,13 +845,13 @@ void Parameter::copyValueFrom(const Parameter& source)
             int32_t index = truncateToInt32(t * count);
             if (index >= count || index < 0)
                 index = count - 1;
-            textValue = choiceList()[static_cast<size_t>(index)];
+            ownText() = choiceList()[static_cast<size_t>(index)];
         }
         else
         {
             std::string text;
             source.getValue(text);
-            textValue = text;
+            ownText() = text;
         }
         break;
     case ParameterKind::Bool:
@@ -793,18 +872,18 @@ void Parameter::copyValueFrom(const Parameter& source)
 bool Parameter::setUserMin(double value)
 {
     const double t = toNormalized();
-    if (!(sharedFields().min <= value && value < sharedFields().max && value <= userMax))
+    if (!(sharedFields().min <= value && value < sharedFields().max && value <= sharedFields().userMax))
         return false;
-    userMin = value;
+    storeUserBound(value, true);
     return followUserBound(t, value, true);
 }
 
 bool Parameter::setUserMax(double value)
 {
     const double t = toNormalized();
-    if (!(sharedFields().min < value && value <= sharedFields().max && value >= userMin))
+    if (!(sharedFields().min < value && value <= sharedFields().max && value >= sharedFields().userMin))
         return false;
-    userMax = value;
+    storeUserBound(value, false);
     return followUserBound(t, value, false);
 }
 
@@ -830,29 +909,29 @@ void Parameter::setDefaultUserRange(double minimum, double maximum)
 void Parameter::setMax(double value)
 {
     SharedFields& own = ownSharedFields();
-    const bool followed = userMax == own.max;
+    const bool followed = own.userMax == own.max;
     own.max = value;
-    if (userMax > value)
-        userMax = value;
-    if (value < userMin)
-        userMin = own.min;
+    if (own.userMax > value)
+        own.userMax = value;
+    if (value < own.userMin)
+        own.userMin = own.min;
     own.defaultUserMax = value;
     if (followed)
-        userMax = value;
+        own.userMax = value;
 }
 
 void Parameter::setMin(double value)
 {
     SharedFields& own = ownSharedFields();
-    const bool followed = userMin == own.min;
+    const bool followed = own.userMin == own.min;
     own.min = value;
-    if (userMin < value)
-        userMin = value;
-    if (value > userMax)
-        userMax = value;
+    if (own.userMin < value)
+        own.userMin = value;
+    if (value > own.userMax)
+        own.userMax = value;
     own.defaultUserMin = value;
     if (followed)
-        userMin = value;
+        own.userMin = value;
 }
 
 // ---- choices -------------------------------------------------------------
@@ -950,13 +1029,13 @@ bool Parameter::equals(const Parameter& other) const
     {
         double value = 0.0;
         other.getValue(value);
-        return value == *numberSlot;
+        return value == number();
     }
     case ParameterKind::Text:
     {
         std::string value;
         other.getValue(value);
-        return value == textValue;
+        return value == heldText();
     }
     case ParameterKind::Bool:
     {
@@ -980,10 +1059,10 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
         return;
     const double sourceMin = source.getMin();
     const double sourceMax = source.getMax();
-    userMin = source.getUserMin();
-    userMax = source.getUserMax();
+    const double sourceUserMin = source.getUserMin();
+    const double sourceUserMax = source.getUserMax();
     setSetting(SettingLockedForRandom, source.isLockedForRandom());
-    mutationFactor = source.getMutationFactor();
+    const double sourceMutationFactor = source.getMutationFactor();
     const std::vector<std::string>& sourceChoices = source.getChoices();
     setSetting(SettingChoicesUsed, !sourceChoices.empty());
     AttributeMap sourceAttributes;
@@ -1000,18 +1079,21 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
         own.attributes = std::move(sourceAttributes);
         own.objectAttributes = std::move(sourceObjects);
     }
+    storeUserBound(sourceUserMin, true);
+    storeUserBound(sourceUserMax, false);
+    storeMutationFactor(sourceMutationFactor);
     if (!withValue)
         return;
     switch (kind)
     {
     case ParameterKind::Number:
-        source.getValue(*numberSlot);
+        source.getValue(number());
         break;
     case ParameterKind::Text:
     {
         std::string text;
         source.getValue(text);
-        textValue = text;
+        ownText() = text;
         break;
     }
     case ParameterKind::Bool:
@@ -1026,12 +1108,12 @@ void Parameter::copySettingsFrom(const Parameter& source, bool withValue)
 void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
 {
     const SharedFields& shape = sharedFields();
-    preset.hasUserMin = userMin != shape.defaultUserMin;
-    preset.userMin = preset.hasUserMin ? userMin : shape.defaultUserMin;
-    preset.hasUserMax = userMax != shape.defaultUserMax;
-    preset.userMax = preset.hasUserMax ? userMax : shape.defaultUserMax;
+    preset.hasUserMin = shape.userMin != shape.defaultUserMin;
+    preset.userMin = preset.hasUserMin ? shape.userMin : shape.defaultUserMin;
+    preset.hasUserMax = shape.userMax != shape.defaultUserMax;
+    preset.userMax = preset.hasUserMax ? shape.userMax : shape.defaultUserMax;
     preset.lockedForRandom = setting(SettingLockedForRandom);
-    preset.mutationFactor = mutationFactor;
+    preset.mutationFactor = shape.mutationFactor;
     if (hasAttribute(ParameterAttributes::isMutableSaveable))
         preset.saved = isSaved();
     if (!withValue)
@@ -1055,19 +1137,19 @@ void Parameter::storePresetValue(PresetValue& preset, bool withValue) const
 
 void Parameter::loadPresetValue(const PresetValue& preset, bool withValue)
 {
-    userMin = preset.hasUserMin ? preset.userMin : sharedFields().defaultUserMin;
-    userMax = preset.hasUserMax ? preset.userMax : sharedFields().defaultUserMax;
+    storeUserBound(preset.hasUserMin ? preset.userMin : sharedFields().defaultUserMin, true);
+    storeUserBound(preset.hasUserMax ? preset.userMax : sharedFields().defaultUserMax, false);
     setSetting(SettingLockedForRandom, preset.lockedForRandom);
-    mutationFactor = preset.mutationFactor;
+    storeMutationFactor(preset.mutationFactor);
     if (!withValue)
         return;
     switch (kind)
     {
     case ParameterKind::Number:
-        *numberSlot = preset.doubleValue;
+        number() = preset.doubleValue;
         break;
     case ParameterKind::Text:
-        textValue = preset.textValue;
+        ownText() = preset.textValue;
         break;
     case ParameterKind::Bool:
         boolValue = preset.boolValue;
@@ -1134,15 +1216,17 @@ bool Parameter::stepDown(int steps)
 
 bool Parameter::stepBy(int steps, bool up)
 {
+    const double userMin = sharedFields().userMin;
+    const double userMax = sharedFields().userMax;
     switch (kind)
     {
     case ParameterKind::Number:
     {
-        if (up ? !(*numberSlot < userMax) : !(*numberSlot > userMin))
+        if (up ? !(number() < userMax) : !(number() > userMin))
             return false;
         const double step = sharedFields().step;
-        *numberSlot = up ? std::min(*numberSlot + steps * step, userMax)
-                         : std::max(*numberSlot - steps * step, userMin);
+        number() =
+            up ? std::min(number() + steps * step, userMax) : std::max(number() - steps * step, userMin);
         return true;
     }
     case ParameterKind::Int:
@@ -1167,10 +1251,10 @@ bool Parameter::stepBy(int steps, bool up)
         if (!setting(SettingChoicesUsed) || choiceList().empty())
             return false;
         const int64_t last = static_cast<int64_t>(choiceList().size()) - 1;
-        const int64_t index = std::max(findChoice(textValue), 0);
+        const int64_t index = std::max(findChoice(heldText()), 0);
         if (index == (up ? last : 0))
             return false;
-        textValue = choiceList()[static_cast<size_t>(
+        ownText() = choiceList()[static_cast<size_t>(
             std::clamp<int64_t>(up ? index + steps : index - steps, 0, last))];
         return true;
     }

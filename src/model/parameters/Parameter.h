@@ -133,7 +133,7 @@ public:
     Parameter(ParameterSource* owner, int32_t id, const std::string& name, bool defaultValue, int32_t guiType,
               bool flags, DisplayCurve displayCurve);
 
-    ~Parameter() override = default;
+    ~Parameter() override;
     // Parameter objects live in the module storage's parameter blocks.
     static void* operator new(size_t bytes)
     {
@@ -151,7 +151,7 @@ public:
     Trunel* getTrunel() const { return owner ? owner->asTrunel() : nullptr; }
 
     virtual ParameterKind getKind() const { return kind; }
-    virtual int32_t getGuiType() const { return guiType; }
+    virtual int32_t getGuiType() const { return sharedFields().guiType; }
     virtual bool isExposed() const { return setting(SettingExposed); }
     virtual bool isEnabled() const { return setting(SettingEnabled); }
     virtual void setEnabled(bool value) { setSetting(SettingEnabled, value); }
@@ -168,7 +168,7 @@ public:
     virtual bool getValue(double& out) const;
     virtual bool getValue(float& out) const;
     virtual bool getValue(int& out) const;
-    virtual const std::string& getTextValue() const { return textValue; }
+    virtual const std::string& getTextValue() const { return heldText(); }
     // The value as document text (numbers always with a point).
     virtual bool getSerializedValue(std::string& out) const;
     virtual bool getSerializedValue(const PresetValue& preset, std::string& out) const;
@@ -214,12 +214,12 @@ public:
     // it cannot be computed.
     virtual double toNormalized() const;
 
-    virtual uint16_t getDecimals() const { return decimals; }
+    virtual uint16_t getDecimals() const { return sharedFields().decimals; }
     virtual double getMin() const { return sharedFields().min; }
     virtual double getMax() const { return sharedFields().max; }
     virtual double getStep() const { return sharedFields().step; }
-    virtual double getUserMin() const { return userMin; }
-    virtual double getUserMax() const { return userMax; }
+    virtual double getUserMin() const { return sharedFields().userMin; }
+    virtual double getUserMax() const { return sharedFields().userMax; }
     // Narrow the user range; return whether a Number or Int took the bound.
     virtual bool setUserMin(double value);
     virtual bool setUserMax(double value);
@@ -247,11 +247,11 @@ public:
     virtual void storePresetValue(PresetValue& preset, bool withValue) const;
 
     virtual const std::string& getUnit() const { return sharedFields().unit; }
-    virtual DisplayCurve getDisplayCurve() const { return displayCurve; }
+    virtual DisplayCurve getDisplayCurve() const { return sharedFields().displayCurve; }
     virtual void setLockedForRandom(bool value) { setSetting(SettingLockedForRandom, value); }
     virtual bool isLockedForRandom() const { return setting(SettingLockedForRandom); }
-    virtual void setMutationFactor(double value) { mutationFactor = value; }
-    virtual double getMutationFactor() const { return mutationFactor; }
+    virtual void setMutationFactor(double value) { storeMutationFactor(value); }
+    virtual double getMutationFactor() const { return sharedFields().mutationFactor; }
     virtual void setStrictBool(bool value) { setSetting(SettingStrictBool, value); }
     virtual bool isStrictBool() const { return setting(SettingStrictBool); }
     virtual void setExposed(bool value) { setSetting(SettingExposed, value); }
@@ -283,9 +283,9 @@ public:
 
 protected:
     // An exported parameter takes its target's kind.
-    void setKind(ParameterKind newKind) { kind = newKind; }
+    void setKind(ParameterKind newKind);
     // Stores a user bound as given, unchecked and with the value left alone.
-    void keepUserBound(double value, bool isMin) { (isMin ? userMin : userMax) = value; }
+    void keepUserBound(double value, bool isMin) { storeUserBound(value, isMin); }
 
 private:
     Parameter(ParameterSource* owner, int32_t id, const std::string& name, ParameterKind kind,
@@ -299,19 +299,34 @@ private:
     // stepUp (up) or stepDown.
     bool stepBy(int steps, bool up);
     int findChoice(const std::string& text) const;
+    // The user bound and the mutation factor, each stored in the shared
+    // fields only when it differs from what they hold (bit for bit).
+    void storeUserBound(double value, bool isMin);
+    void storeMutationFactor(double value);
+    // The text of a Text parameter; the other kinds hold none and read the
+    // empty text.
+    const std::string& heldText() const;
+    std::string& ownText();
 
-    // What parameters declared alike have in common: the unit, the range and
-    // step, the defaults, choices and attributes (and a mirror, which keeps
-    // them unshared). Made when the first is set; a parameter without them
-    // reads noSharedFields. Fields that shareSettings put in the shared
-    // table are never changed in place: ownSharedFields copies them first.
+    // What parameters declared alike have in common: the control kind, the
+    // display curve and decimals, the unit, the range and step, the user
+    // range and mutation factor until one of them changes, the defaults,
+    // choices and attributes (and a mirror, which keeps them unshared). Made when the first is set; a
+    // parameter without them reads noSharedFields. Fields that shareSettings put in the shared table are
+    // never changed in place: ownSharedFields copies them first.
     struct SharedFields
     {
+        int32_t guiType = GuiType::NoGui;
+        DisplayCurve displayCurve = DisplayCurve::Linear;
+        uint16_t decimals = 0;
         double min = 0.0;
         double max = 0.0;
         double step = 0.0;
         double defaultUserMin = 0.0;
         double defaultUserMax = 0.0;
+        double userMin = 0.0;
+        double userMax = 0.0;
+        double mutationFactor = 0.0;
         std::string defaultText;
         std::string unit;
         std::vector<std::string> choices;
@@ -368,18 +383,23 @@ private:
     const std::vector<std::string>& choiceList() const { return sharedFields().choices; }
 
     // What setting a value and the update walk read first, side by side
-    // after the name, so they share one or two cache lines. The whole object
-    // fills two lines (a module keeps eight built-in parameters).
+    // after the name, so they share a cache line: the whole object takes 64
+    // bytes (a module keeps eight built-in parameters). What parameters
+    // declared alike hold until it changes lies in the shared fields, and
+    // only a Text parameter keeps a text.
     int32_t id;
     ParameterKind kind;
     ParameterSource* owner;
-    double ownNumber = 0.0;
-    // The Number value: ownNumber, or the owner's slot (keepNumberAt).
-    double* numberSlot = &ownNumber;
+    // The Number value: here, or in the owner's slot (keepNumberAt) while
+    // SettingNumberElsewhere is set.
+    union NumberPlace
+    {
+        double own;
+        double* slot;
+    } numberPlace{0.0};
+    double& number() { return setting(SettingNumberElsewhere) ? *numberPlace.slot : numberPlace.own; }
+    double number() const { return setting(SettingNumberElsewhere) ? *numberPlace.slot : numberPlace.own; }
     int32_t intValue = 0;
-    int32_t guiType;
-    DisplayCurve displayCurve;
-    uint16_t decimals = 0;
     // Set by the value setters on any thread: a byte of its own.
     bool boolValue = false;
     // Settings, one byte together: written by the GUI thread (and
@@ -392,7 +412,8 @@ private:
         SettingExposed = 8,
         SettingVisible = 16,
         SettingEnabled = 32,
-        SettingLockedForRandom = 64
+        SettingLockedForRandom = 64,
+        SettingNumberElsewhere = 128
     };
     std::atomic<uint8_t> settingBits{0};
     bool setting(uint8_t bit) const { return (settingBits.load(std::memory_order_relaxed) & bit) != 0; }
@@ -403,10 +424,10 @@ private:
         else
             settingBits.fetch_and(uint8_t(~bit), std::memory_order_relaxed);
     }
-    std::string textValue;
-    double userMin = 0.0;
-    double userMax = 0.0;
-    double mutationFactor = 0.0;
+    // In the parameter area; made with a Text parameter (or when a
+    // parameter becomes one), so that setting a text allocates no more than
+    // the text itself needs.
+    std::string* text = nullptr;
     static constexpr double kDefaultMutationFactor = 0.1;
     FieldsHandle fields;
 };

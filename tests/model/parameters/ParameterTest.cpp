@@ -1059,6 +1059,20 @@ TEST(ParameterSharing, AChangeToOneOfParametersDeclaredAlikeLeavesTheOthers)
          [](const Parameter& p) { return p.getDefaultText() == "5"; }},
         {"name", [](Parameter& p) { p.setName("renamed"); },
          [](const Parameter& p) { return p.getName() == "renamed"; }},
+        {"user minimum", [](Parameter& p) { p.setUserMin(2.0); },
+         [](const Parameter& p) { return p.getUserMin() == 2.0; }},
+        {"mutation factor", [](Parameter& p) { p.setMutationFactor(0.5); },
+         [](const Parameter& p) { return p.getMutationFactor() == 0.5; }},
+        {"a preset's user range",
+         [](Parameter& p)
+         {
+             PresetValue preset;
+             preset.hasUserMax = true;
+             preset.userMax = 7.0;
+             preset.mutationFactor = p.getMutationFactor();
+             p.loadPresetValue(preset, false);
+         },
+         [](const Parameter& p) { return p.getUserMax() == 7.0; }},
     };
     for (const Change& change : changes)
     {

@@ -295,9 +295,15 @@ void Trunel::replaySchedule(CycleStamp stamp)
             }
             // The pointers mostly hold from the last block: a line left
             // clean is not written back.
-            for (const PullScheduleStep* input = step; input < next; ++input)
-                if (input->input && *input->input != input->block)
-                    *input->input = input->block;
+            // Only the step of a module without inputs has none.
+            if (float** const to = step->input)
+            {
+                if (*to != step->block)
+                    *to = step->block;
+                for (const PullScheduleStep* input = step + 1; input < next; ++input)
+                    if (*input->input != input->block)
+                        *input->input = input->block;
+            }
             if (alone && (step->flags & PullScheduleStep::kNoMIDI) &&
                 state.requestedMode.load(std::memory_order_relaxed) == ProcessingModeProcess &&
                 state.fadeFromMode.load(std::memory_order_relaxed) == ProcessingModeProcess &&

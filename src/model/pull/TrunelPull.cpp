@@ -70,8 +70,11 @@
 // for, the next pulls walk the array instead of the modules' links: a module
 // found up to date is passed over, one held by another thread makes every
 // later module check its sources, and the others set their inputs from the
-// steps and run. When the room has no region left the order is followed
-// through the modules as above.
+// steps and run. On a thread that alone pulls for the stamp, such a module
+// without MIDI lists, in the process mode and without meters runs as its
+// process between the two stores of its claim, nothing else of the end of
+// a run. When the room has no region left the order is followed through the
+// modules as above.
 //
 // Sources already up to date. A module whose links are all single audio or
 // spectral cables from sources that ran for the stamp and are free needs

@@ -70,8 +70,11 @@
 // for, the next pulls walk the array instead of the modules' links: a module
 // found up to date is passed over, one held by another thread makes every
 // later module check its sources, and the others set their inputs from the
-// steps and run. When the room has no region left the order is followed
-// through the modules as above.
+// steps and run. On a thread that alone pulls for the stamp, such a module
+// without MIDI lists, in the process mode and without meters runs as its
+// process between the two stores of its claim, nothing else of the end of
+// a run. When the room has no region left the order is followed through the
+// modules as above.
 //
 // Sources already up to date. A module whose links are all single audio or
 // spectral cables from sources that ran for the stamp and are free needs
@@ -125,7 +128,21 @@ void addSamples(float* __restrict own, const float* __restrict delivered, uint32
 // Up to kSummedAtOnce blocks added in one walk over the sum, each frame in
 // cable order (the same result as adding them one by one). With first, the
 // sum starts from the first block.
-constexpr size_t kSummedAtOnce = 4;
+constexpr size_t kSummedAtOnce = 8;
+
+template <size_t N> void addBlocks(float* __restrict own, const float* const* blocks, uint32_t count)
+{
+    const float* in[N];
+    for (size_t k = 0; k < N; ++k)
+        in[k] = blocks[k];
+    for (uint32_t j = 0; j < count; ++j)
+    {
+        float sum = own[j];
+        for (size_t k = 0; k < N; ++k)
+            sum += in[k][j];
+        own[j] = sum;
+    }
+}
 
 void addSampleBlocks(float* __restrict own, const float* const* blocks, size_t n, bool first, uint32_t count)
 {
@@ -143,32 +160,26 @@ void addSampleBlocks(float* __restrict own, const float* const* blocks, size_t n
         addSamples(own, blocks[0], count);
         return;
     case 2:
-    {
-        const float* __restrict a = blocks[0];
-        const float* __restrict b = blocks[1];
-        for (uint32_t j = 0; j < count; ++j)
-            own[j] = own[j] + a[j] + b[j];
+        addBlocks<2>(own, blocks, count);
         return;
-    }
     case 3:
-    {
-        const float* __restrict a = blocks[0];
-        const float* __restrict b = blocks[1];
-        const float* __restrict c = blocks[2];
-        for (uint32_t j = 0; j < count; ++j)
-            own[j] = own[j] + a[j] + b[j] + c[j];
+        addBlocks<3>(own, blocks, count);
         return;
-    }
+    case 4:
+        addBlocks<4>(own, blocks, count);
+        return;
+    case 5:
+        addBlocks<5>(own, blocks, count);
+        return;
+    case 6:
+        addBlocks<6>(own, blocks, count);
+        return;
+    case 7:
+        addBlocks<7>(own, blocks, count);
+        return;
     default:
-    {
-        const float* __restrict a = blocks[0];
-        const float* __restrict b = blocks[1];
-        const float* __restrict c = blocks[2];
-        const float* __restrict d = blocks[3];
-        for (uint32_t j = 0; j < count; ++j)
-            own[j] = own[j] + a[j] + b[j] + c[j] + d[j];
+        addBlocks<8>(own, blocks, count);
         return;
-    }
     }
 }
 
@@ -282,7 +293,7 @@ void Trunel::unshareMIDIInputs()
     const uint32_t count = pull.dspInfo->blockSize;
     // The blocks added kPrefetchAhead links later are asked for meanwhile,
     // the sources checked twice as far ahead.
-    const size_t lines = std::min<size_t>(8, (count * sizeof(float) + 63) / 64);
+    const bool longBlocks = count * sizeof(float) > 4 * 64;
     const PullLink* const end = pull.links.data() + pull.links.size();
     for (const PullLink* at = pull.links.data(); at < end;)
     {
@@ -306,9 +317,16 @@ void Trunel::unshareMIDIInputs()
                 return false;
             blocks[n] = at->sourceBuffer;
             if (end - at > ptrdiff_t(kPrefetchAhead))
-                for (size_t line = 0; line < lines; ++line)
-                    __builtin_prefetch(reinterpret_cast<const char*>(at[kPrefetchAhead].sourceBuffer) +
-                                       line * 64);
+            {
+                // Four lines, eight for longer blocks (a line past a short
+                // block costs a wasted fetch, nothing more).
+                const char* ahead = reinterpret_cast<const char*>(at[kPrefetchAhead].sourceBuffer);
+                for (size_t line = 0; line < 4; ++line)
+                    __builtin_prefetch(ahead + line * 64);
+                if (longBlocks)
+                    for (size_t line = 4; line < 8; ++line)
+                        __builtin_prefetch(ahead + line * 64);
+            }
         }
         ChannelEntry& input = inputEntries[link.inputPosition];
         float* own = sampleInBuffers.get() + size_t(link.inputIndex) * pull.audioStride;

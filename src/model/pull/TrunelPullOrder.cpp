@@ -3,6 +3,8 @@
 
 #include "model/pull/TrunelPullSteps.h"
 
+#include <type_traits>
+
 namespace zentor
 {
 
@@ -208,15 +210,19 @@ void Trunel::storeSchedule(Trunel* first, uint32_t layout)
     for (Trunel* module = first; module; module = next(module))
     {
         const bool direct = module->setsInputsInSchedule(layout);
+        const uint32_t flags =
+            (direct ? PullScheduleStep::kDirect : 0u) |
+            (module->pull.hasMIDIInputs || module->pull.hasMIDIOutputs ? 0u : PullScheduleStep::kNoMIDI);
+        const float* out = module->hasPooledOutputs() ? nullptr : module->pull.sampleOut;
         if (!direct || module->pull.links.empty())
         {
-            *step++ = PullScheduleStep{module, nullptr, nullptr, 1, direct ? 1u : 0u};
+            *step++ = PullScheduleStep{module, nullptr, nullptr, out, 1, flags};
             continue;
         }
         const auto span = uint32_t(module->pull.links.size());
         for (const PullLink& link : module->pull.links)
-            *step++ = PullScheduleStep{module, &module->pull.sampleInPointers[link.inputIndex],
-                                       link.sourceBuffer, span, 1};
+            *step++ = PullScheduleStep{
+                module, &module->pull.sampleInPointers[link.inputIndex], link.sourceBuffer, out, span, flags};
     }
     pull.scheduleCount = uint32_t(count);
     pull.scheduleLayout = layout;
@@ -232,51 +238,98 @@ void Trunel::storeSchedule(Trunel* first, uint32_t layout)
 void Trunel::replaySchedule(CycleStamp stamp)
 {
     // The lines of the module kScheduleAhead steps ahead are asked for, and
-    // the output buffer of the one half as far, whose lines came in
-    // meanwhile.
+    // the output buffer of the one half as far; both from the steps alone,
+    // so that no look ahead waits for a module's line.
     constexpr ptrdiff_t kScheduleAhead = 8;
-    const PullScheduleStep* step = pull.scheduleSteps;
-    const PullScheduleStep* const end = step + pull.scheduleCount;
-    // Every module so far ran on this thread or was found up to date.
-    bool clean = true;
-    while (step < end)
+    constexpr ptrdiff_t kOutputAhead = kScheduleAhead / 2;
+    PullThread& self = currentPullThread;
+    const PullScheduleStep* const first = pull.scheduleSteps;
+    const PullScheduleStep* const end = first + pull.scheduleCount;
+    // One walk for a thread that alone pulls for the stamp, one for the
+    // others. A regular order nests no pull, so nothing it runs changes
+    // which walk holds.
+    auto walk = [&](auto threadAlone)
     {
-        Trunel* module = step->module;
-        const PullScheduleStep* next = step + step->span;
-        const ptrdiff_t left = end - step;
-        if (left > kScheduleAhead)
-            prefetchScheduleLines(step[kScheduleAhead].module);
-        if (left > kScheduleAhead / 2)
-            if (const char* out =
-                    reinterpret_cast<const char*>(step[kScheduleAhead / 2].module->pull.sampleOut))
-                for (int line = 0; line < 4; ++line)
-                    __builtin_prefetch(out + line * 64, 1);
-        if (module->pull.lastStamp.load(std::memory_order_acquire) == stamp)
+        // Every module so far ran on this thread or was found up to date.
+        bool clean = true;
+        for (const PullScheduleStep* step = first; step < end;)
         {
-            clean = clean && module->pull.holder.load(std::memory_order_acquire) == nullptr;
-        }
-        else if (!module->claim(stamp))
-        {
-            // Held by another thread: what follows checks its sources.
-            clean = false;
-        }
-        else if (clean && step->direct)
-        {
+            Trunel* module = step->module;
+            TrunelPullState& state = module->pull;
+            const PullScheduleStep* next = step + step->span;
+            if (end - step > kScheduleAhead)
+            {
+                prefetchScheduleLines(step[kScheduleAhead].module);
+                if (const char* out = reinterpret_cast<const char*>(step[kOutputAhead].out))
+                    for (int line = 0; line < 4; ++line)
+                        __builtin_prefetch(out + line * 64, 1);
+            }
+            if (state.lastStamp.load(std::memory_order_acquire) == stamp)
+            {
+                clean = clean && state.holder.load(std::memory_order_acquire) == nullptr;
+                step = next;
+                continue;
+            }
+            // The claim of claim() where nobody races with this thread,
+            // taken here with the stamp already read.
+            const bool alone = decltype(threadAlone)::value ||
+                               (!state.hasOutputs && !state.parallel.load(std::memory_order_acquire));
+            if (alone ? state.holder.load(std::memory_order_relaxed) != nullptr : !module->claim(stamp))
+            {
+                // Held by another thread: what follows checks its sources.
+                clean = false;
+                step = next;
+                continue;
+            }
+            if (alone)
+            {
+                state.holder.store(&self, std::memory_order_relaxed);
+                state.currentStamp.store(stamp, std::memory_order_relaxed);
+            }
+            if (!clean || !(step->flags & PullScheduleStep::kDirect))
+            {
+                if (!module->runWithSourcesDone(stamp))
+                    module->runForStamp(stamp);
+                step = next;
+                continue;
+            }
             // The pointers mostly hold from the last block: a line left
             // clean is not written back.
-            for (const PullScheduleStep* input = step; input < next; ++input)
-                if (input->input && *input->input != input->block)
-                    *input->input = input->block;
-            if (module->pull.hasMIDIInputs)
-                module->clearMIDI(module->midiIn);
-            module->finishRun(stamp);
+            // Only the step of a module without inputs has none.
+            if (float** const to = step->input)
+            {
+                if (*to != step->block)
+                    *to = step->block;
+                for (const PullScheduleStep* input = step + 1; input < next; ++input)
+                    if (*input->input != input->block)
+                        *input->input = input->block;
+            }
+            if (alone && (step->flags & PullScheduleStep::kNoMIDI) &&
+                state.requestedMode.load(std::memory_order_relaxed) == ProcessingModeProcess &&
+                state.fadeFromMode.load(std::memory_order_relaxed) == ProcessingModeProcess &&
+                !state.monitoring.load(std::memory_order_relaxed))
+            {
+                // What finishRun and releaseClaim do for such a run.
+                state.appliedMode.store(ProcessingModeProcess, std::memory_order_relaxed);
+                module->process();
+                state.lastStamp.store(stamp, std::memory_order_release);
+                state.holder.store(nullptr, std::memory_order_release);
+                if (state.outputWaiters.load(std::memory_order_relaxed) > 0)
+                    module->notifyOutputWaiters();
+            }
+            else
+            {
+                if (state.hasMIDIInputs)
+                    module->clearMIDI(module->midiIn);
+                module->finishRun(stamp);
+            }
+            step = next;
         }
-        else if (!module->runWithSourcesDone(stamp))
-        {
-            module->runForStamp(stamp);
-        }
-        step = next;
-    }
+    };
+    if (self.aloneFor() == stamp)
+        walk(std::true_type{});
+    else
+        walk(std::false_type{});
 }
 
 bool Trunel::replayRunOrder(CycleStamp stamp)

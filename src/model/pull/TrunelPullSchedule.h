@@ -26,16 +26,26 @@ class Trunel;
 // only as far as the orders reach).
 struct PullScheduleStep
 {
+    // The module's cables are all single audio cables: the steps set its
+    // inputs; otherwise it gathers them itself.
+    static constexpr uint32_t kDirect = 1;
+    // Its buffers have no MIDI lists: a run in the process mode is its
+    // process alone.
+    static constexpr uint32_t kNoMIDI = 2;
+
     Trunel* module;
     // Where the block pointer of one input goes, and the block; null input
     // in a step of a module without inputs or one that gathers.
     float** input;
     float* block;
+    // The module's output buffer as the order was written, only asked for
+    // ahead of its run (a stale one costs a wasted fetch); null when the
+    // module writes a block of its chain, which the modules just before it
+    // wrote.
+    const float* out;
     // In the first step of a module: the steps it takes (one or more).
     uint32_t span;
-    // The module's cables are all single audio cables: the steps set its
-    // inputs; otherwise it gathers them itself.
-    uint32_t direct;
+    uint32_t flags;
 };
 
 class PullScheduleArena

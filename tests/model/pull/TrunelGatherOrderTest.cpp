@@ -4,6 +4,8 @@
 
 #include "model/TrunelFixture.h"
 
+#include "foundation/PeakMeterState.h"
+#include "model/module/ParallelRunner.h"
 #include "model/module/ProcessingMode.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,65 @@ TEST_F(TrunelGatherOrder, SourcesRunOncePerBlockAndFollowEveryChange)
         const std::vector<int> runs{one->processCount(), three->processCount(), first->processCount(),
                                     second->processCount()};
         EXPECT_EQ(runs, row.runs) << change;
+    }
+}
+
+// A chain one -> first (x2) -> second (x2) -> terminal, gathered block after
+// block, by a thread that alone pulls for its blocks and by one that does
+// not: a mode or the meters changed on a module of the order that the
+// gathering replays act on the next blocks.
+TEST_F(TrunelGatherOrder, ReplayedModulesFollowModesAndMeters)
+{
+    for (const bool alone : {false, true})
+    {
+        auto one = make<ConstantModule>(1.0f);
+        auto first = make<GainModule>(2.0f);
+        auto second = make<GainModule>(2.0f);
+        auto terminal = make<GatheringTerminal>(1);
+        first->setUseFades(false);
+        second->setUseFades(false);
+        linkModules(*one, 0, *first, 0);
+        linkModules(*first, 0, *second, 0);
+        linkModules(*second, 0, *terminal, 0);
+
+        struct Row
+        {
+            const char* change;
+            // The terminal's input on the row's last block.
+            float input;
+        };
+        const Row rows[] = {
+            {"none", 4.0f},
+            {"first metered", 4.0f},
+            {"second muted", 0.0f},
+            {"second processing", 4.0f},
+        };
+        CycleStamp stamp = 1;
+        for (const Row& row : rows)
+        {
+            const std::string change = row.change;
+            const std::string where = change + (alone ? ", alone" : ", not alone");
+            if (change == "first metered")
+                first->setMonitoring(true);
+            else if (change == "second muted")
+                second->setMode(ProcessingModeMute, false);
+            else if (change == "second processing")
+                second->setMode(ProcessingModeProcess, false);
+            const int runsBefore = one->processCount();
+            for (int block = 0; block < 4; ++block, ++stamp)
+            {
+                if (alone)
+                    Trunel::setOnlyPullerFor(stamp);
+                terminal->tick(stamp);
+                terminal->tick(stamp);
+                Trunel::setOnlyPullerFor(ParallelRunner::kNoPass);
+            }
+            EXPECT_EQ(terminal->getSampleIn(0)[255], row.input) << where;
+            EXPECT_EQ(one->processCount() - runsBefore, 4) << where;
+            if (change == "first metered")
+                EXPECT_FLOAT_EQ(first->getAudioMeter(ChannelDirectionOutput, 0)->getHeldPeak(), 2.0f)
+                    << where;
+        }
     }
 }
 

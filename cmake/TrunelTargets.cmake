@@ -20,7 +20,8 @@ function(trunel_precompile_headers target)
       # ">" closes a generator expression: written as $<ANGLE-R>.
       list(APPEND headers "<${CMAKE_MATCH_1}$<ANGLE-R>")
     else()
-      list(APPEND headers ${CMAKE_SOURCE_DIR}/src/${header})
+      # By the include path, not the folder of this clone.
+      list(APPEND headers "<${header}$<ANGLE-R>")
     endif()
   endforeach()
   target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${headers}>")
@@ -96,10 +97,20 @@ endfunction()
 # .cpp below src/<name>, linking the layers it USES, of the core or the GUI.
 # tools/check-layers reads these calls with the core's. PCH as for a core
 # layer. The GUI layers have no link check of their own: the toolkit is too
-# large to link each of them whole.
+# large to link each of them whole. A GUI layer whose PCH is that of a GUI
+# layer before it uses that layer's precompiled header (its toolkit headers
+# take longer to precompile than the layer's sources to read them).
 function(trunel_add_gui_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "USES;PCH")
   set(target trunel_${name})
   trunel_collect_sources(sources ${name})
-  trunel_layer_library(${target} ${name} "${sources}" "${layer_USES}" "${layer_PCH}")
+  string(MD5 pch_key "${layer_PCH}")
+  get_property(donor GLOBAL PROPERTY TRUNEL_GUI_PCH_${pch_key})
+  if(layer_PCH AND donor)
+    trunel_layer_library(${target} ${name} "${sources}" "${layer_USES}" "")
+    target_precompile_headers(${target} REUSE_FROM ${donor})
+  else()
+    trunel_layer_library(${target} ${name} "${sources}" "${layer_USES}" "${layer_PCH}")
+    set_property(GLOBAL PROPERTY TRUNEL_GUI_PCH_${pch_key} ${target})
+  endif()
 endfunction()

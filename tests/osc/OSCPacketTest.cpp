@@ -15,12 +15,12 @@ namespace
 using namespace zentor;
 using namespace zentor::test;
 
-char unmatchedTag[] = "unmatched";
+char packetUnmatchedTag[] = "unmatched";
 
 void unmatchedPacketHandler(const char* address, void*, int32_t length, const char* arguments,
                             uint64_t timeTag, const OSCReturnAddress* sender)
 {
-    recordingHandler(address, unmatchedTag, length, arguments, timeTag, sender);
+    recordingHandler(address, packetUnmatchedTag, length, arguments, timeTag, sender);
 }
 
 std::string message(const std::string& address)

@@ -34,14 +34,14 @@ namespace
 using namespace zentor;
 using namespace zentor::test;
 
-char playTag[] = "play";
-char xTag[] = "x";
-char laterTag[] = "later";
+char serverPlayTag[] = "play";
+char serverXTag[] = "x";
+char serverLaterTag[] = "later";
 
 void registerTestCommands(OSCContainer& root)
 {
-    newMethod("play", &root, recordingHandler, playTag);
-    newMethod("x", &root, recordingHandler, xTag);
+    newMethod("play", &root, recordingHandler, serverPlayTag);
+    newMethod("x", &root, recordingHandler, serverXTag);
 }
 
 std::atomic<uint64_t> countedMessages{0};
@@ -249,7 +249,7 @@ TEST_F(OSCServerTest, APortInUseLeavesTheServerRunningWithoutAThreadUntilARestar
     // An address added while no thread runs survives the restart.
     {
         ScopedLock hold(server.getLock());
-        newMethod("later", server.getRoot(), recordingHandler, laterTag);
+        newMethod("later", server.getRoot(), recordingHandler, serverLaterTag);
     }
     setPortOverride("0");
     server.restart();

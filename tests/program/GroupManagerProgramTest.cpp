@@ -60,7 +60,7 @@ void writeFile(const std::string& path, const std::string& text)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
-std::string fileText(const std::string& path)
+std::string groupFileText(const std::string& path)
 {
     std::ifstream in(path);
     std::stringstream text;
@@ -191,7 +191,7 @@ TEST_F(ProgramGroupManager, CtrlGTogglesAndSetRemoteCatalogIsStored)
             return Prefs::readString(SettingsKeys::Catalog_URL, &stored) && stored == address;
         }));
     // Written to the settings file, which the next start reads.
-    EXPECT_NE(fileText(Prefs::userFilePath()).find(address), std::string::npos) << Prefs::userFilePath();
+    EXPECT_NE(groupFileText(Prefs::userFilePath()).find(address), std::string::npos) << Prefs::userFilePath();
 
     program.pressKey('G', wxMOD_CONTROL);
     EXPECT_TRUE(program.waitUntil([&] { return !manager->IsShown(); }));
@@ -223,7 +223,7 @@ TEST_F(ProgramGroupManager, FetchDownloadAndRemove)
 
     press(CatalogGUI::DownloadId);
     ASSERT_TRUE(program.waitUntil([&] { return rowNamed(manager->getLocalList(), "Pad") >= 0; }, 10000));
-    EXPECT_EQ(fileText(padPath), fileText(site + "/groups/pad.tgrp"));
+    EXPECT_EQ(groupFileText(padPath), groupFileText(site + "/groups/pad.tgrp"));
     EXPECT_EQ(column(remote, 0), (std::vector<std::string>{"Old"})) << "no longer offered";
     // The palette offers the new group; a double-click puts one into the patch.
     manager->Hide();
@@ -238,7 +238,7 @@ TEST_F(ProgramGroupManager, FetchDownloadAndRemove)
     program.answerQuestion(true);
     press(CatalogGUI::UpgradeId);
     ASSERT_TRUE(program.waitUntil([&] { return remote->GetItemCount() == 0; }, 10000));
-    EXPECT_EQ(fileText(oldPath), fileText(site + "/groups/old.tgrp"));
+    EXPECT_EQ(groupFileText(oldPath), groupFileText(site + "/groups/old.tgrp"));
     EXPECT_EQ(column(manager->getLocalList(), 1)[size_t(rowNamed(manager->getLocalList(), "Old"))], "1.3");
 
     // Removing asks first: no keeps the file, yes deletes it.

@@ -31,7 +31,7 @@ namespace zentor::test
 namespace
 {
 
-std::string fileText(const std::string& path)
+std::string windowFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -42,7 +42,7 @@ std::string fileText(const std::string& path)
 // The rectangle the root group's Geometry element holds, "x y w h".
 std::string storedRect(const std::string& path)
 {
-    const std::string text = fileText(path);
+    const std::string text = windowFileText(path);
     const size_t group = text.find("<TrunelGroup");
     const size_t geometry = text.find("<Geometry", group);
     std::smatch found;
@@ -163,11 +163,11 @@ TEST(ProgramWindow, HelpContentOpensTheProgramsOwnPageOrSaysWhereItIs)
         setenv("PATH", path.c_str(), 1);
         ASSERT_TRUE(chosen);
         ASSERT_TRUE(opened);
-        std::string page = fileText(record);
+        std::string page = windowFileText(record);
         page = page.substr(0, page.find('\n'));
         EXPECT_EQ(std::filesystem::path(page).filename(), "ZentorTrunelHelp.html");
         ASSERT_TRUE(std::filesystem::exists(page)) << page;
-        EXPECT_NE(fileText(page).find("<title>Zentor Trunel help</title>"), std::string::npos);
+        EXPECT_NE(windowFileText(page).find("<title>Zentor Trunel help</title>"), std::string::npos);
         const auto told = [&]
         {
             for (const SeenDialog& dialog : program.dialogs())
@@ -264,7 +264,7 @@ TEST(ProgramWindow, ANameTypedBeyondASCIIReopensExactlyAndOtherReadersReadTheSam
     ASSERT_TRUE(program.waitUntil([&] { return std::filesystem::exists(saved); }));
     // The document's own encoding: the e-acute as its byte, the snowman as
     // a reference.
-    EXPECT_NE(fileText(saved).find("displayName=\"Caf\xE9 &#x2603;\""), std::string::npos);
+    EXPECT_NE(windowFileText(saved).find("displayName=\"Caf\xE9 &#x2603;\""), std::string::npos);
     // Another XML reader reads the same text.
     const std::string command =
         "python3 -c \"import sys, xml.etree.ElementTree as t; "

@@ -21,11 +21,11 @@ namespace zentor
 namespace
 {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double millisecondsSince(Clock::time_point start)
+double millisecondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
 }
 
 // The message box that is up, or null.
@@ -116,7 +116,7 @@ protected:
 TEST_F(MessageBox, ClosesItselfAfterItsLimitOnceTheTimerRuns)
 {
     HostGUITimer::instance().start();
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     showError("The device went away", true, 300);
     const double took = millisecondsSince(start);
     EXPECT_GE(took, 300.0);
@@ -138,7 +138,7 @@ TEST_F(MessageBox, BeforeTheTimerRunsItWaitsForOK)
                    }
                });
     press.StartOnce(600);
-    const Clock::time_point start = Clock::now();
+    const SteadyClock::time_point start = SteadyClock::now();
     showError("No timer yet", true, 50);
     EXPECT_GE(millisecondsSince(start), 590.0);
 }
@@ -195,7 +195,7 @@ TEST_F(MessageBox, ABoxShownFromATickClosesItself)
             if (took >= 0.0)
                 return;
             took = 0.0;
-            const Clock::time_point start = Clock::now();
+            const SteadyClock::time_point start = SteadyClock::now();
             showError("from a tick", true, 300);
             took = millisecondsSince(start);
         }
@@ -224,7 +224,7 @@ TEST_F(MessageBox, ABoxOpenedFromAnothersLoopClosesOnlyItself)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.outerLimit) + " / " + std::to_string(c.innerLimit));
-        const Clock::time_point start = Clock::now();
+        const SteadyClock::time_point start = SteadyClock::now();
         double innerOpened = 0.0, innerClosed = 0.0;
         RunLater opener(100,
                         [&]
@@ -281,7 +281,7 @@ TEST_F(MessageBox, TheQueueAndTheBoxesModalLoops)
     target.actions.clear();
     boxUp.clear();
     queue.post(DispatchEvent::make(DispatchEvent::TogglePlay));
-    const Clock::time_point posted = Clock::now();
+    const SteadyClock::time_point posted = SteadyClock::now();
     EXPECT_TRUE(test::pumpUntil([&] { return target.actions.size() == 2; }, 5000));
     EXPECT_GE(millisecondsSince(posted), 690.0);
     EXPECT_EQ(target.actions, (std::vector<std::string>{"play", "open /p/b.trunel"}));

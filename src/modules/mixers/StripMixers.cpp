@@ -358,16 +358,21 @@ void Mixer::oscCallback(const std::string& address, const OSCArgumentList& argum
     postCommand(kRefreshStrip + strip, "");
 }
 
+void Mixer::declareTypeBySize(const std::string& identifier, const std::string& name)
+{
+    const std::string size = std::to_string(strips);
+    setTypeId(identifier + size);
+    setTypeName(name + size);
+    setName(name + size);
+}
+
 // --- MixerStereoOut ---
 
 MixerStereoOut::MixerStereoOut(uint16_t strips, uint16_t channelsPerStrip)
     : Mixer(strips, channelsPerStrip, true, true, true, 2, 2)
 {
-    const std::string size = std::to_string(strips);
-    const std::string name = (channelsPerStrip == 2 ? "Stereo Mixer " : "Mono Mixer ") + size;
-    setTypeId((channelsPerStrip == 2 ? "com.zentor.StereoMixer" : "com.zentor.MonoMixer") + size);
-    setTypeName(name);
-    setName(name);
+    declareTypeBySize(channelsPerStrip == 2 ? "com.zentor.StereoMixer" : "com.zentor.MonoMixer",
+                      channelsPerStrip == 2 ? "Stereo Mixer " : "Mono Mixer ");
 }
 
 void MixerStereoOut::nameChannels()
@@ -477,10 +482,7 @@ void MixerStereoOut::process()
 MixerITUOut::MixerITUOut(uint16_t strips, uint16_t channelsPerStrip)
     : Mixer(strips, channelsPerStrip, true, true, true, 5, 5)
 {
-    const std::string size = std::to_string(strips);
-    setTypeId("com.zentor.MonoITUMixer" + size);
-    setTypeName("Mono ITU Mixer " + size);
-    setName("Mono ITU Mixer " + size);
+    declareTypeBySize("com.zentor.MonoITUMixer", "Mono ITU Mixer ");
 }
 
 void MixerITUOut::nameChannels()
@@ -533,10 +535,7 @@ void MixerITUOut::process()
 
 MixerStraightOut::MixerStraightOut(uint16_t strips) : Mixer(strips, 1, false, false, false, strips, 0)
 {
-    const std::string size = std::to_string(strips);
-    setTypeId("com.zentor.MultiGain" + size);
-    setTypeName("Multi Gain " + size);
-    setName("Multi Gain " + size);
+    declareTypeBySize("com.zentor.MultiGain", "Multi Gain ");
 }
 
 void MixerStraightOut::nameChannels()

@@ -86,6 +86,9 @@ protected:
                            float master) = 0;
     void processBus();
     void updateMeters();
+    // The type identifier and name, and the module's name, with the strip
+    // count after them.
+    void declareTypeBySize(const std::string& identifier, const std::string& name);
 
     const int32_t strips;
     const int32_t channelsPerStrip;

@@ -56,7 +56,9 @@ endfunction()
 # alone, so a call into any other layer fails to link; tools/check-layers reads
 # these calls to check the includes. PCH names the headers (below src/, or
 # <standard>) most of the layer's sources start with, compiled once for the
-# layer; each must be one the layer may include.
+# layer; each must be one the layer may include. It pays only in a layer of
+# many groups: making it takes about as long as reading its headers in five
+# groups.
 function(trunel_add_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 layer "" "IN" "FILES;USES;PCH")
   set(target trunel_${name})

@@ -5,6 +5,21 @@
 namespace zentor
 {
 
+namespace
+{
+
+// The last command of from, when its step works, moved to the end of to.
+template <typename Stack, typename Step> bool stepLast(Stack& from, Stack& to, Step step)
+{
+    if (from.empty() || !step(*from.back()))
+        return false;
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    return true;
+}
+
+} // namespace
+
 CommandHistory::~CommandHistory()
 {
     clear();
@@ -24,20 +39,12 @@ bool CommandHistory::submit(std::unique_ptr<UndoableCommand> command, bool store
 
 bool CommandHistory::undo()
 {
-    if (done.empty() || !done.back()->undoCommand())
-        return false;
-    undone.push_back(std::move(done.back()));
-    done.pop_back();
-    return true;
+    return stepLast(done, undone, [](UndoableCommand& command) { return command.undoCommand(); });
 }
 
 bool CommandHistory::redo()
 {
-    if (undone.empty() || !undone.back()->doCommand())
-        return false;
-    done.push_back(std::move(undone.back()));
-    undone.pop_back();
-    return true;
+    return stepLast(undone, done, [](UndoableCommand& command) { return command.doCommand(); });
 }
 
 namespace

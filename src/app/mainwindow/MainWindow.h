@@ -123,6 +123,15 @@ public:
     // runs again outside them (a patch replaced under a dialog would free
     // what the dialog works on).
     bool deferredOutsideModalLoops(std::function<void(TrunelMainWindow&)> command);
+    // Around a document's loading (step names it in the log): the audio
+    // stopped while it runs, and started again after it when it ran and
+    // the automatic processing is on.
+    bool stopForLoading(const char* step);
+    // Whether the document may be replaced now: not while a modal loop runs
+    // (the command runs again after it) nor when the user keeps unsaved
+    // changes.
+    bool mayReplaceDocument(std::function<void(TrunelMainWindow&)> command);
+    void restartAfterLoading(const char* step, bool wasProcessing);
     void onNew();
     // The audio device went away while the patch played: processing off,
     // the message in a box and the status line.

@@ -151,16 +151,7 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
          [](Window& w, int, Event&) { showPreferences(w, w.application); }},
         {MainCommand::ReWireDevicesConfig, MainCommand::ReWireDevicesConfig,
          [](const Window& w) { return w.reWireDevices != nullptr; },
-         [](Window& w, int, Event&)
-         {
-             if (w.reWireDevices->IsShown())
-             {
-                 w.reWireDevices->Hide();
-                 return;
-             }
-             w.reWireDevices->Show();
-             w.reWireDevices->Raise();
-         }},
+         [](Window& w, int, Event&) { toggleToolWindow(w.reWireDevices); }},
         {MainCommand::ScanPlugins, MainCommand::ScanPlugins, always,
          [](Window&, int, Event&) { Factory::instance().rescanPlugins(); }},
         {MainCommand::ScanGroups, MainCommand::ScanGroups, always,
@@ -226,16 +217,7 @@ const std::vector<TrunelMainWindow::Command>& TrunelMainWindow::commands()
          [](Window& w, int, Event&) { w.showPalette(!w.palette->IsShown()); }},
         {MainCommand::Parameters, MainCommand::Parameters,
          [](const Window& w) { return w.parametersWindow != nullptr; },
-         [](Window& w, int, Event&)
-         {
-             if (w.parametersWindow->IsShown())
-             {
-                 w.parametersWindow->Hide();
-                 return;
-             }
-             w.parametersWindow->Show();
-             w.parametersWindow->Raise();
-         }},
+         [](Window& w, int, Event&) { toggleToolWindow(w.parametersWindow); }},
         {MainCommand::GroupManager, MainCommand::GroupManager,
          [](const Window& w) { return w.groupManager != nullptr; },
          [](Window& w, int, Event&) { toggleToolWindow(w.groupManager); }},

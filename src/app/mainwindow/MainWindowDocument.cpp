@@ -28,6 +28,9 @@
 #include <wx/filename.h>
 #include <wx/weakref.h>
 
+#include <string>
+#include <utility>
+
 namespace zentor
 {
 
@@ -111,6 +114,32 @@ bool TrunelMainWindow::deferredOutsideModalLoops(std::function<void(TrunelMainWi
     return true;
 }
 
+bool TrunelMainWindow::mayReplaceDocument(std::function<void(TrunelMainWindow&)> command)
+{
+    return !deferredOutsideModalLoops(std::move(command)) && askSaveChanges();
+}
+
+bool TrunelMainWindow::stopForLoading(const char* step)
+{
+    const bool wasProcessing = isProcessing();
+    if (wasProcessing)
+    {
+        logInfo(std::string(step) + " Processing is on, so stopping audio");
+        togglePlayStop(false, false);
+    }
+    return wasProcessing;
+}
+
+void TrunelMainWindow::restartAfterLoading(const char* step, bool wasProcessing)
+{
+    if (wasProcessing && Prefs::readIntOr(SettingsKeys::Application_autoProcess,
+                                          SettingsDefaults::Application_autoProcess) != 0)
+    {
+        logInfo(std::string(step) + " Processing at startup is on, so starting audio");
+        togglePlayStop(false, false);
+    }
+}
+
 void TrunelMainWindow::openFile(const std::string& path)
 {
     if (deferredOutsideModalLoops([path](TrunelMainWindow& window) { window.openFile(path); }))
@@ -120,12 +149,7 @@ void TrunelMainWindow::openFile(const std::string& path)
         dialogs->showError(translate("The specified file cannot be found"), false);
         return;
     }
-    const bool wasProcessing = isProcessing();
-    if (wasProcessing)
-    {
-        logInfo("openFile Processing is on, so stopping audio");
-        togglePlayStop(false, false);
-    }
+    const bool wasProcessing = stopForLoading("openFile");
     TrunelDocument* shown = document();
     if (shown && shown->openDocument(path, std::string()))
     {
@@ -133,26 +157,14 @@ void TrunelMainWindow::openFile(const std::string& path)
         saveFileHistory();
     }
     setOffline(instance.isOffline());
-    if (wasProcessing && Prefs::readIntOr(SettingsKeys::Application_autoProcess,
-                                          SettingsDefaults::Application_autoProcess) != 0)
-    {
-        logInfo("openFile Processing at startup is on, so starting audio");
-        togglePlayStop(false, false);
-    }
+    restartAfterLoading("openFile", wasProcessing);
 }
 
 void TrunelMainWindow::onNew()
 {
-    if (deferredOutsideModalLoops([](TrunelMainWindow& window) { window.onNew(); }))
+    if (!mayReplaceDocument([](TrunelMainWindow& window) { window.onNew(); }))
         return;
-    if (!askSaveChanges())
-        return;
-    const bool wasProcessing = isProcessing();
-    if (wasProcessing)
-    {
-        logInfo("onNew Processing is on, so stopping audio");
-        togglePlayStop(false, false);
-    }
+    const bool wasProcessing = stopForLoading("onNew");
     if (!application.isReWireMode())
     {
         instance.setOffline(false);
@@ -165,19 +177,12 @@ void TrunelMainWindow::onNew()
         if (!shown->openDocument(path, translate("Untitled")))
             logError("onNew default:" + path + " not found!");
     }
-    if (wasProcessing && Prefs::readIntOr(SettingsKeys::Application_autoProcess,
-                                          SettingsDefaults::Application_autoProcess) != 0)
-    {
-        logInfo("onNew Processing at startup is on, so starting audio");
-        togglePlayStop(false, false);
-    }
+    restartAfterLoading("onNew", wasProcessing);
 }
 
 void TrunelMainWindow::onOpen()
 {
-    if (deferredOutsideModalLoops([](TrunelMainWindow& window) { window.onOpen(); }))
-        return;
-    if (!askSaveChanges())
+    if (!mayReplaceDocument([](TrunelMainWindow& window) { window.onOpen(); }))
         return;
     std::string path;
     if (chooseFile(0, false, path, "New Document"))

@@ -229,11 +229,17 @@ std::vector<long> CatalogGUI::selectedRows(wxListCtrl* list) const
     return rows;
 }
 
-void CatalogGUI::onDownload()
+std::vector<int> CatalogGUI::selectedItems(wxListCtrl* list) const
 {
     std::vector<int> items;
-    for (long row : selectedRows(remoteList))
-        items.push_back(static_cast<int>(remoteList->GetItemData(row)));
+    for (long row : selectedRows(list))
+        items.push_back(static_cast<int>(list->GetItemData(row)));
+    return items;
+}
+
+void CatalogGUI::onDownload()
+{
+    const std::vector<int> items = selectedItems(remoteList);
     if (items.empty())
         return;
     const int done = model.downloadSelection(items);
@@ -245,9 +251,7 @@ void CatalogGUI::onDownload()
 
 void CatalogGUI::onRemove()
 {
-    std::vector<int> rows;
-    for (long row : selectedRows(localList))
-        rows.push_back(static_cast<int>(localList->GetItemData(row)));
+    const std::vector<int> rows = selectedItems(localList);
     if (rows.empty())
         return;
     if (model.removeSelection(rows) > 0)

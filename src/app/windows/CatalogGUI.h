@@ -69,6 +69,8 @@ private:
     void onItemDeselected(wxListEvent& event);
     void showStatus();
     std::vector<long> selectedRows(wxListCtrl* list) const;
+    // The item data of the selected rows, in row order.
+    std::vector<int> selectedItems(wxListCtrl* list) const;
 
     GroupManager model;
     wxListCtrl* remoteList = nullptr;

@@ -168,18 +168,17 @@ void MonitorGUI::onGuiIdle(double elapsedMs)
 {
     if (moduleGone)
         return;
-    for (size_t i = 0; i < audioInRows.size(); ++i)
-        if (PeakMeterState* state = module->getAudioMeter(ChannelDirectionInput, int32_t(i)))
-            showMeterReading(audioInRows[i], *state, elapsedMs, 3);
-    for (size_t i = 0; i < midiInRows.size(); ++i)
-        if (MidiActivityFlags* flags = module->getMIDIActivity(ChannelDirectionInput, int32_t(i)))
-            showMIDIActivity(midiInRows[i], *flags, elapsedMs);
-    for (size_t i = 0; i < audioOutRows.size(); ++i)
-        if (PeakMeterState* state = module->getAudioMeter(ChannelDirectionOutput, int32_t(i)))
-            showMeterReading(audioOutRows[i], *state, elapsedMs, 3);
-    for (size_t i = 0; i < midiOutRows.size(); ++i)
-        if (MidiActivityFlags* flags = module->getMIDIActivity(ChannelDirectionOutput, int32_t(i)))
-            showMIDIActivity(midiOutRows[i], *flags, elapsedMs);
+    const auto showDirection = [&](auto direction, auto& audioRows, auto& midiRows)
+    {
+        for (size_t i = 0; i < audioRows.size(); ++i)
+            if (PeakMeterState* state = module->getAudioMeter(direction, int32_t(i)))
+                showMeterReading(audioRows[i], *state, elapsedMs, 3);
+        for (size_t i = 0; i < midiRows.size(); ++i)
+            if (MidiActivityFlags* flags = module->getMIDIActivity(direction, int32_t(i)))
+                showMIDIActivity(midiRows[i], *flags, elapsedMs);
+    };
+    showDirection(ChannelDirectionInput, audioInRows, midiInRows);
+    showDirection(ChannelDirectionOutput, audioOutRows, midiOutRows);
 }
 
 void MonitorGUI::groupChanged(const TrunelGroupEvent& event)

@@ -160,6 +160,11 @@ void OSCClientGUI::fillTargets()
     client->addClientWindow(this);
 }
 
+bool OSCClientGUI::editsSelectedRow() const
+{
+    return client && selected >= 0 && selected < list->GetItemCount();
+}
+
 int32_t OSCClientGUI::targetAt(long row) const
 {
     if (row < 0 || row >= list->GetItemCount())
@@ -247,9 +252,7 @@ void OSCClientGUI::onAdd(wxCommandEvent&)
 
 void OSCClientGUI::onDelete(wxCommandEvent&)
 {
-    if (!client)
-        return;
-    if (selected < 0 || selected >= list->GetItemCount())
+    if (!editsSelectedRow())
         return;
     const int32_t id = targetAt(selected);
     const long row = selected;
@@ -261,9 +264,7 @@ void OSCClientGUI::onDelete(wxCommandEvent&)
 
 void OSCClientGUI::onApply(wxCommandEvent&)
 {
-    if (!client)
-        return;
-    if (selected < 0 || selected >= list->GetItemCount())
+    if (!editsSelectedRow())
         return;
     const int32_t id = targetAt(selected);
     const std::string name = nameField->GetValue().utf8_string();

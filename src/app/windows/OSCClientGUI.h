@@ -80,6 +80,8 @@ private:
     void onNormalize(wxCommandEvent& event);
     void onUpdateOnLoad(wxCommandEvent& event);
     long rowOf(int32_t id) const;
+    // While the window has its client: whether a row is selected.
+    bool editsSelectedRow() const;
 
     OSCClient* client = nullptr;
     wxListCtrl* list = nullptr;

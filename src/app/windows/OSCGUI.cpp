@@ -254,31 +254,34 @@ void OSCGUI::onMethodAdded(const std::string& moduleId, const std::string& metho
     methods[moduleId][method] = tree->AppendItem(node, wxString::FromUTF8(method));
 }
 
-void OSCGUI::onMethodRemoved(const std::string& moduleId, const std::string& method)
+bool OSCGUI::takeMethod(const std::string& moduleId, const std::string& method, wxTreeItemId& item)
 {
     auto module = methods.find(moduleId);
     if (module == methods.end())
-        return;
+        return false;
     auto found = module->second.find(method);
     if (found == module->second.end())
-        return;
-    tree->Delete(found->second);
+        return false;
+    item = found->second;
     module->second.erase(found);
+    return true;
+}
+
+void OSCGUI::onMethodRemoved(const std::string& moduleId, const std::string& method)
+{
+    wxTreeItemId item;
+    if (takeMethod(moduleId, method, item))
+        tree->Delete(item);
 }
 
 void OSCGUI::onMethodRenamed(const std::string& moduleId, const std::string& oldName,
                              const std::string& newName)
 {
-    auto module = methods.find(moduleId);
-    if (module == methods.end())
+    wxTreeItemId item;
+    if (!takeMethod(moduleId, oldName, item))
         return;
-    auto found = module->second.find(oldName);
-    if (found == module->second.end())
-        return;
-    const wxTreeItemId item = found->second;
-    module->second.erase(found);
     tree->SetItemText(item, wxString::FromUTF8(newName));
-    module->second[newName] = item;
+    methods[moduleId][newName] = item;
 }
 
 void OSCGUI::onSelectionChanged(wxTreeEvent&)

@@ -69,6 +69,8 @@ public:
 private:
     void buildControls();
     void forgetSubtree(const wxTreeItemId& item);
+    // The method's leaf out of the lists; false when there is none.
+    bool takeMethod(const std::string& moduleId, const std::string& method, wxTreeItemId& item);
     void onSelectionChanged(wxTreeEvent& event);
     void onEnable(wxCommandEvent& event);
     void onNormalize(wxCommandEvent& event);

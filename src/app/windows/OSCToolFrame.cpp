@@ -44,13 +44,7 @@ void OSCToolFrame::detach()
 
 void OSCToolFrame::onClose(wxCloseEvent& event)
 {
-    if (event.CanVeto())
-    {
-        event.Veto();
-        Hide();
-        return;
-    }
-    event.Skip();
+    hideOnClose(this, event);
 }
 
 } // namespace zentor

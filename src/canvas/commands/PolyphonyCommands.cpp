@@ -15,9 +15,24 @@ namespace zentor::canvas
 namespace
 {
 
-TrunelGroup* childGroup(TrunelGroup& parent, const std::string& id)
+// A module of the kind inside its parent group, with the scene while it
+// shows the parent; the child null when either is gone.
+template <typename Child> struct ChildPlace
 {
-    return dynamic_cast<TrunelGroup*>(parent.findTrunel(id));
+    TrunelGroup* parent = nullptr;
+    Child* child = nullptr;
+    Scene* scene = nullptr;
+};
+
+template <typename Child>
+ChildPlace<Child> findChildPlace(Scene* shown, const std::string& parentId, const std::string& childId)
+{
+    ChildPlace<Child> place;
+    place.parent = CommandBase::findGroup(parentId);
+    place.child = place.parent ? dynamic_cast<Child*>(place.parent->findTrunel(childId)) : nullptr;
+    if (place.child)
+        place.scene = sceneShowing(shown, *place.parent);
+    return place;
 }
 
 // The output of `to` with the kind and number of `from`'s output at the
@@ -110,12 +125,10 @@ PolyphonizeCommand::PolyphonizeCommand(TrunelGroup& parent, TrunelGroup& group, 
 
 bool PolyphonizeCommand::doStep()
 {
-    TrunelGroup* parent = findGroup(parentId);
-    TrunelGroup* group = parent ? childGroup(*parent, groupId) : nullptr;
+    const auto [parent, group, scene] = findChildPlace<TrunelGroup>(getScene(), parentId, groupId);
     if (!group)
         return false;
     TrunelInstance& instance = getInstance();
-    Scene* scene = sceneShowing(getScene(), *parent);
     links = linksOf(*parent, groupId);
     const Trunel::ChannelList groupOutputs = group->getChannelList(ChannelDirectionOutput);
     // The module keeps the links of the group's own parameters; those of the
@@ -150,11 +163,10 @@ bool PolyphonizeCommand::doStep()
 
 bool PolyphonizeCommand::undoStep()
 {
-    TrunelGroup* parent = findGroup(parentId);
-    auto* polyphonic = parent ? dynamic_cast<PolyphonicTrunel*>(parent->findTrunel(polyphonicId)) : nullptr;
+    const auto [parent, polyphonic, scene] =
+        findChildPlace<PolyphonicTrunel>(getScene(), parentId, polyphonicId);
     if (!polyphonic)
         return false;
-    Scene* scene = sceneShowing(getScene(), *parent);
     const std::vector<ParameterLinkRecord> parameterLinks = recordParameterLinks(*polyphonic);
     const std::vector<TrunelGroup*>& voiceGroups = polyphonic->getVoices();
     const std::vector<ParameterLinkRecord> innerLinks = voiceGroups.empty() || !voiceGroups.front()
@@ -191,11 +203,10 @@ UnPolyphonizeCommand::UnPolyphonizeCommand(TrunelGroup& parent, PolyphonicTrunel
 
 bool UnPolyphonizeCommand::doStep()
 {
-    TrunelGroup* parent = findGroup(parentId);
-    auto* polyphonic = parent ? dynamic_cast<PolyphonicTrunel*>(parent->findTrunel(polyphonicId)) : nullptr;
+    const auto [parent, polyphonic, scene] =
+        findChildPlace<PolyphonicTrunel>(getScene(), parentId, polyphonicId);
     if (!polyphonic)
         return false;
-    Scene* scene = sceneShowing(getScene(), *parent);
     links = linksOf(*parent, polyphonicId);
     parent->removeTrunel(polyphonicId, true, true);
     const std::vector<ParameterLinkRecord> parameterLinks = recordParameterLinks(*polyphonic);
@@ -225,12 +236,10 @@ bool UnPolyphonizeCommand::doStep()
 
 bool UnPolyphonizeCommand::undoStep()
 {
-    TrunelGroup* parent = findGroup(parentId);
-    TrunelGroup* group = parent ? childGroup(*parent, groupId) : nullptr;
+    const auto [parent, group, scene] = findChildPlace<TrunelGroup>(getScene(), parentId, groupId);
     if (!group)
         return false;
     TrunelInstance& instance = getInstance();
-    Scene* scene = sceneShowing(getScene(), *parent);
     const TrunelGroup::LinkList current = linksOf(*parent, groupId);
     removeCables(scene, current);
     parent->removeTrunel(groupId, true, true);

@@ -762,13 +762,7 @@ int ParameterPoolGUI::compareRows(long first, long second) const
 
 void ParameterPoolGUI::onClose(wxCloseEvent& event)
 {
-    if (!event.CanVeto())
-    {
-        event.Skip();
-        return;
-    }
-    event.Veto();
-    Hide();
+    hideOnClose(this, event);
 }
 
 void ParameterPoolGUI::onCommand(wxCommandEvent& event)

@@ -155,13 +155,7 @@ void ReWireDevicesConfigGUI::onApply(wxCommandEvent&)
 
 void ReWireDevicesConfigGUI::onClose(wxCloseEvent& event)
 {
-    if (event.CanVeto())
-    {
-        event.Veto();
-        Hide();
-        return;
-    }
-    event.Skip();
+    hideOnClose(this, event);
 }
 
 } // namespace zentor

@@ -68,6 +68,17 @@ wxPanel* makeSkinnedPanel(wxWindow* parent)
     return panel;
 }
 
+void hideOnClose(wxWindow* window, wxCloseEvent& event)
+{
+    if (event.CanVeto())
+    {
+        event.Veto();
+        window->Hide();
+        return;
+    }
+    event.Skip();
+}
+
 void imagePath(const std::string& name, std::string& path)
 {
     std::string base;

@@ -20,6 +20,7 @@
 
 #include <string>
 
+class wxCloseEvent;
 class wxPanel;
 class wxTopLevelWindow;
 class wxWindow;
@@ -50,6 +51,9 @@ void applySkinBackground(wxWindow* window);
 // A borderless panel child of parent that takes part in tab traversal, with
 // the skin's background: what a dialog's or a tool window's controls sit on.
 wxPanel* makeSkinnedPanel(wxWindow* parent);
+// The close of a window that stays for the next time: one that can be
+// refused only hides the window, any other goes on.
+void hideOnClose(wxWindow* window, wxCloseEvent& event);
 // "<Application.baseDir_x64>/images/<name>"; "/images/<name>" without the
 // setting. Whether the file exists is not checked.
 void imagePath(const std::string& name, std::string& path);

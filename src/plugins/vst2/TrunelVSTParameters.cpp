@@ -10,6 +10,7 @@
 #include "model/parameters/ParameterPool.h"
 #include "model/parameters/ParameterUpdateCallback.h"
 #include "platform/threads/PlatformThread.h"
+#include "plugins/EditorMarks.h"
 #include "plugins/vst2/TrunelVST.h"
 
 #include <algorithm>
@@ -242,22 +243,13 @@ void TrunelVST::retireMarkTargets()
 
 bool TrunelVST::markEditor(int32_t index)
 {
-    markers.fetch_add(1);
-    VSTEditorWindow* window = markedEditor.load();
-    if (window)
-        window->markParameter(index);
-    markers.fetch_sub(1, std::memory_order_release);
-    return window != nullptr;
+    return markInSlot(markers, markedEditor,
+                      [index](VSTEditorWindow& window) { window.markParameter(index); });
 }
 
 bool TrunelVST::markGenericChanged(int32_t id)
 {
-    markers.fetch_add(1);
-    VSTGUIBase* window = markedGeneric.load();
-    if (window)
-        window->markParameterChanged(id);
-    markers.fetch_sub(1, std::memory_order_release);
-    return window != nullptr;
+    return markInSlot(markers, markedGeneric, [id](VSTGUIBase& window) { window.markParameterChanged(id); });
 }
 
 // --- Plug-in -> module ---

@@ -2,6 +2,7 @@
 // built-in parameter's control, the display text, the title, hiding and
 // closing. GUI thread, but for the marks, which any thread makes.
 
+#include "plugins/EditorMarks.h"
 #include "plugins/vst3/TrunelVST3.h"
 
 #include <thread>
@@ -28,10 +29,8 @@ void TrunelVST3::markBuiltin(bool changed, Parameter* parameter)
 {
     if (!changed || !parameter || parameter->getId() >= 0)
         return;
-    _markers.fetch_add(1);
-    if (VST3EditorWindow* window = _markedEditor.load())
-        window->markParameter(parameter->getId());
-    _markers.fetch_sub(1, std::memory_order_release);
+    const int32_t id = parameter->getId();
+    markInSlot(_markers, _markedEditor, [id](VST3EditorWindow& window) { window.markParameter(id); });
 }
 
 bool TrunelVST3::setParameterFrom(Parameter* parameter, Parameter* source)

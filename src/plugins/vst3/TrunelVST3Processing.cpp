@@ -339,22 +339,18 @@ void TrunelVST3::takeOutputEvents(int32_t frames)
         float value = 0.0f;
         int32_t channel = 0;
         int32_t pitch = 0;
+        const auto takeNote = [&](uint8_t status, const auto& note)
+        {
+            event.status = status;
+            channel = note.channel;
+            pitch = note.pitch;
+            value = note.velocity;
+            event.detune = note.tuning;
+        };
         if (e.type == vst3::Event::kNoteOnEvent)
-        {
-            event.status = kNoteOn;
-            channel = e.noteOn.channel;
-            pitch = e.noteOn.pitch;
-            value = e.noteOn.velocity;
-            event.detune = e.noteOn.tuning;
-        }
+            takeNote(kNoteOn, e.noteOn);
         else if (e.type == vst3::Event::kNoteOffEvent)
-        {
-            event.status = kNoteOff;
-            channel = e.noteOff.channel;
-            pitch = e.noteOff.pitch;
-            value = e.noteOff.velocity;
-            event.detune = e.noteOff.tuning;
-        }
+            takeNote(kNoteOff, e.noteOff);
         else if (e.type == vst3::Event::kPolyPressureEvent)
         {
             event.status = kPolyPressure;

@@ -747,11 +747,13 @@ void Trunel::detachEditor()
 
 void Trunel::setWindowRect(const Geometry& rect)
 {
-    ownRarely().windowRect = rect;
+    if (rarely || rect != Geometry::unset())
+        ownRarely().windowRect = rect;
 }
-Geometry& Trunel::getWindowRect()
+const Geometry& Trunel::getWindowRect()
 {
-    return ownRarely().windowRect;
+    static const Geometry unset = Geometry::unset();
+    return rarely ? rarely->windowRect : unset;
 }
 
 Geometry& Trunel::getGeometry(size_t index)

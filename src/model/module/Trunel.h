@@ -240,8 +240,9 @@ public:
     virtual GeometryList& getGeometries();                            // 51
     virtual void setGeometries(const GeometryList& list);             // 52
     virtual int32_t getGUIType() const;                               // 53
-    virtual void setWindowRect(const Geometry& rect);                 // 54
-    virtual Geometry& getWindowRect();                                // 55
+    // A rectangle still unset makes no room for it.
+    virtual void setWindowRect(const Geometry& rect); // 54
+    virtual const Geometry& getWindowRect();          // 55
     // Around the patch writer and reader: the colour to and from custom data,
     // preSave / postLoad and the preset hooks.
     virtual void saveCustomColour(); // 56

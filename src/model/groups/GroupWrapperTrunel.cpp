@@ -329,7 +329,7 @@ void GroupWrapperTrunel::setWindowRect(const Geometry& rect)
         Trunel::setWindowRect(rect);
 }
 
-Geometry& GroupWrapperTrunel::getWindowRect()
+const Geometry& GroupWrapperTrunel::getWindowRect()
 {
     TrunelGroup* group = forwardedGroup();
     return group != nullptr ? group->getWindowRect() : Trunel::getWindowRect();

@@ -64,7 +64,7 @@ public:
     void setGeometries(const GeometryList& list) override;
     int32_t getGUIType() const override;
     void setWindowRect(const Geometry& rect) override;
-    Geometry& getWindowRect() override;
+    const Geometry& getWindowRect() override;
     void saveCustomColour() override;
     void loadCustomColour() override;
     // The module, then every running group.

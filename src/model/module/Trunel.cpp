@@ -276,8 +276,19 @@ Trunel::~Trunel()
         destroyChannels();
     if (ParameterPool::exists())
         ParameterPool::instance().removeLinksOf(this);
-    presets.clear();
+    if (rarely)
+        rarely->presets.clear();
     eraseRegistryEntry();
+}
+
+Trunel::Rarely::Rarely(Trunel& module) : presets(module) {}
+Trunel::Rarely::~Rarely() = default;
+
+Trunel::Rarely& Trunel::ownRarely()
+{
+    if (!rarely)
+        rarely = std::make_unique<Rarely>(*this);
+    return *rarely;
 }
 
 const std::string& Trunel::getUID() const
@@ -361,13 +372,12 @@ void Trunel::tellEditor(Parameter* parameter)
 
 ParameterChangeMarks* Trunel::openEditorMarks(int32_t lowest, int32_t highest)
 {
-    if (!markTables)
-        markTables = std::make_unique<std::vector<std::unique_ptr<ParameterChangeMarks>>>();
-    ParameterChangeMarks* table = markTables->empty() ? nullptr : markTables->back().get();
+    std::vector<std::unique_ptr<ParameterChangeMarks>>& markTables = ownRarely().markTables;
+    ParameterChangeMarks* table = markTables.empty() ? nullptr : markTables.back().get();
     if (!table || table->lowest() > lowest || table->highest() < highest)
     {
-        markTables->push_back(std::make_unique<ParameterChangeMarks>(lowest, highest));
-        table = markTables->back().get();
+        markTables.push_back(std::make_unique<ParameterChangeMarks>(lowest, highest));
+        table = markTables.back().get();
     }
     else
     {
@@ -684,7 +694,7 @@ void Trunel::showGUI(wxWindow* parent)
         return;
     if (editorKind == EditorKindContainer && !getEditorContainer())
     {
-        GUIContainer* container = host->createContainer(*this, windowRect, parent);
+        GUIContainer* container = host->createContainer(*this, ownRarely().windowRect, parent);
         editorContainer.store(container, std::memory_order_release);
         if (container)
             if (TrunelContext* context = getContext())
@@ -737,11 +747,13 @@ void Trunel::detachEditor()
 
 void Trunel::setWindowRect(const Geometry& rect)
 {
-    windowRect = rect;
+    if (rarely || rect != Geometry::unset())
+        ownRarely().windowRect = rect;
 }
-Geometry& Trunel::getWindowRect()
+const Geometry& Trunel::getWindowRect()
 {
-    return windowRect;
+    static const Geometry unset = Geometry::unset();
+    return rarely ? rarely->windowRect : unset;
 }
 
 Geometry& Trunel::getGeometry(size_t index)
@@ -771,22 +783,28 @@ void Trunel::setGeometries(const GeometryList& list)
 
 // --- Custom data and colour ---
 
+const Trunel::CustomDataMap& Trunel::getCustomDataMap() const
+{
+    static const CustomDataMap none;
+    return rarely ? rarely->presets.customData() : none;
+}
+
 void Trunel::setCustomData(const std::string& key, const std::string& value)
 {
-    presets.customData()[key] = value;
+    ownRarely().presets.customData()[key] = value;
 }
 std::string& Trunel::getCustomData(const std::string& key)
 {
-    return presets.customData()[key];
+    return ownRarely().presets.customData()[key];
 }
 bool Trunel::hasCustomData(const std::string& key) const
 {
-    return presets.customData().count(key) != 0;
+    return getCustomDataMap().count(key) != 0;
 }
 
 std::vector<std::string> Trunel::getCustomDataKeys() const
 {
-    const CustomDataMap& customData = presets.customData();
+    const CustomDataMap& customData = getCustomDataMap();
     std::vector<std::string> keys;
     keys.reserve(customData.size());
     for (const auto& entry : customData)
@@ -794,19 +812,27 @@ std::vector<std::string> Trunel::getCustomDataKeys() const
     return keys;
 }
 
+const Trunel::Colour& Trunel::getCustomColour() const
+{
+    static const Colour none;
+    return rarely ? rarely->customColour : none;
+}
+
 void Trunel::setCustomColour(float r, float g, float b, float a)
 {
-    customColour = Colour{r, g, b, a};
-    customColourSet = true;
+    Rarely& own = ownRarely();
+    own.customColour = Colour{r, g, b, a};
+    own.customColourSet = true;
 }
 
 void Trunel::saveCustomColour()
 {
-    if (customColourSet)
+    if (hasCustomColour())
     {
-        presets.customData()[kCustomBodyColourKey] =
-            numberToText(customColour.r) + ";" + numberToText(customColour.g) + ";" +
-            numberToText(customColour.b) + ";" + numberToText(customColour.a);
+        const Colour& colour = rarely->customColour;
+        rarely->presets.customData()[kCustomBodyColourKey] =
+            numberToText(colour.r) + ";" + numberToText(colour.g) + ";" + numberToText(colour.b) + ";" +
+            numberToText(colour.a);
     }
     preSave();
     prepareSavePresets();
@@ -814,9 +840,9 @@ void Trunel::saveCustomColour()
 
 void Trunel::loadCustomColour()
 {
-    CustomDataMap& customData = presets.customData();
-    auto it = customData.find(kCustomBodyColourKey);
-    if (it != customData.end())
+    // A colour among the custom data means they were made.
+    auto it = rarely ? rarely->presets.customData().find(kCustomBodyColourKey) : CustomDataMap::iterator();
+    if (rarely && it != rarely->presets.customData().end())
     {
         std::vector<std::string> pieces;
         splitString(it->second, ";", pieces);
@@ -829,7 +855,7 @@ void Trunel::loadCustomColour()
             setCustomColour(static_cast<float>(values[0]), static_cast<float>(values[1]),
                             static_cast<float>(values[2]), static_cast<float>(values[3]));
         }
-        customData.erase(it);
+        rarely->presets.customData().erase(it);
     }
     postLoad();
     finishLoadPresets();
@@ -874,79 +900,98 @@ void Trunel::mutateParameters()
 
 Trunel::PresetList& Trunel::getPresets()
 {
-    return presets.list();
+    return ownRarely().presets.list();
 }
 
 void Trunel::getPresetNames(std::vector<std::string>& names)
 {
-    presets.names(names);
+    if (rarely)
+        rarely->presets.names(names);
 }
 
 void Trunel::storePreset()
 {
-    presets.store();
+    if (rarely)
+        rarely->presets.store();
 }
 
 void Trunel::setPreset(int32_t index)
 {
-    presets.recall(index);
+    if (rarely)
+        rarely->presets.recall(index);
 }
 
 int32_t Trunel::addPreset(bool readOnly, bool withColour)
 {
-    return presets.add(readOnly, withColour);
+    return ownRarely().presets.add(readOnly, withColour);
 }
 
 void Trunel::copyPreset(int32_t from, int32_t to)
 {
-    presets.copy(from, to);
+    if (rarely)
+        rarely->presets.copy(from, to);
 }
 
 int32_t Trunel::removePreset(int32_t index)
 {
-    return presets.remove(index);
+    return rarely ? rarely->presets.remove(index) : 0;
 }
 
 void Trunel::renamePreset(int32_t index, const std::string& name)
 {
-    presets.rename(index, name);
+    if (rarely)
+        rarely->presets.rename(index, name);
 }
 
 void Trunel::reorderPresets(const std::vector<int32_t>& order, const std::map<int32_t, bool>& readOnly)
 {
-    presets.reorder(order, readOnly);
+    ownRarely().presets.reorder(order, readOnly);
 }
 
 void Trunel::resetPreset(int32_t index)
 {
-    presets.reset(index);
+    if (rarely)
+        rarely->presets.reset(index);
 }
 
 void Trunel::setPresetEntry(int32_t index, int32_t id, Parameter* parameter, const std::string& value,
                             double userMin, double userMax, double mutationFactor, bool locked)
 {
-    presets.setEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
+    if (rarely)
+        rarely->presets.setEntry(index, id, parameter, value, userMin, userMax, mutationFactor, locked);
 }
 
 void Trunel::setPresetEntrySettings(int32_t id, double userMin, double userMax, double mutationFactor,
                                     bool locked)
 {
-    presets.setEntrySettings(id, userMin, userMax, mutationFactor, locked);
+    if (rarely)
+        rarely->presets.setEntrySettings(id, userMin, userMax, mutationFactor, locked);
 }
 
 void Trunel::setPresetCustomData(int32_t index, const std::string& key, const std::string& value)
 {
-    presets.setCustomDataOf(index, key, value);
+    if (rarely)
+        rarely->presets.setCustomDataOf(index, key, value);
 }
 
 void Trunel::selectLoadedPreset()
 {
-    presets.selectLoaded();
+    if (rarely)
+    {
+        rarely->presets.selectLoaded();
+        return;
+    }
+    // Without presets none is current; what is bound to the number is told.
+    if (Parameter* number = getParameter(BuiltinParameter::PresetNumber))
+        fireParameterUpdate(number, false);
 }
 
 void Trunel::clearPresets()
 {
-    presets.clear();
+    if (rarely)
+        rarely->presets.clear();
+    else if (Parameter* number = getParameter(BuiltinParameter::PresetNumber))
+        number->clearChoices();
 }
 
 void Trunel::prepareSavePresets()

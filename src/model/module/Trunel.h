@@ -240,8 +240,9 @@ public:
     virtual GeometryList& getGeometries();                            // 51
     virtual void setGeometries(const GeometryList& list);             // 52
     virtual int32_t getGUIType() const;                               // 53
-    virtual void setWindowRect(const Geometry& rect);                 // 54
-    virtual Geometry& getWindowRect();                                // 55
+    // A rectangle still unset makes no room for it.
+    virtual void setWindowRect(const Geometry& rect); // 54
+    virtual const Geometry& getWindowRect();          // 55
     // Around the patch writer and reader: the colour to and from custom data,
     // preSave / postLoad and the preset hooks.
     virtual void saveCustomColour(); // 56
@@ -392,19 +393,31 @@ public:
 
     // --- Presets, custom data and colour (GUI thread) ---
 
-    int32_t getCurrentPreset() const { return presets.current(); }
+    int32_t getCurrentPreset() const { return rarely ? rarely->presets.current() : -1; }
     // After its presets were loaded with a patch: the preset that "Preset
     // Number" holds becomes current without being recalled, so the values
     // and custom data the module was saved with stay its state. What is
     // bound to the number is told.
     void selectLoadedPreset();
-    const CustomDataMap& getCustomDataMap() const { return presets.customData(); }
-    void removeCustomData(const std::string& key) { presets.customData().erase(key); }
-    void clearCustomData() { presets.customData().clear(); }
-    bool hasCustomColour() const { return customColourSet; }
-    const Colour& getCustomColour() const { return customColour; }
+    const CustomDataMap& getCustomDataMap() const;
+    void removeCustomData(const std::string& key)
+    {
+        if (rarely)
+            rarely->presets.customData().erase(key);
+    }
+    void clearCustomData()
+    {
+        if (rarely)
+            rarely->presets.customData().clear();
+    }
+    bool hasCustomColour() const { return rarely && rarely->customColourSet; }
+    const Colour& getCustomColour() const;
     void setCustomColour(float r, float g, float b, float a);
-    void clearCustomColour() { customColourSet = false; }
+    void clearCustomColour()
+    {
+        if (rarely)
+            rarely->customColourSet = false;
+    }
 
     // --- Channels (GUI thread, under the graph lock) ---
 
@@ -510,9 +523,13 @@ protected:
     // For an init override that makes no channels.
     void storeDSPInfo(DSPInfo* settings) { pull.dspInfo = settings; }
     // No preset is current any more (nothing is stored or recalled).
-    void clearCurrentPreset() { presets.clearCurrent(); }
+    void clearCurrentPreset()
+    {
+        if (rarely)
+            rarely->presets.clearCurrent();
+    }
     // While set, a recall does not first store the current preset.
-    void setSuspendPresetStore(bool suspend) { presets.setSuspendStore(suspend); }
+    void setSuspendPresetStore(bool suspend) { ownRarely().presets.setSuspendStore(suspend); }
 
     // Post an instance event to the engine context; nothing without a
     // context. Any thread (no allocation).
@@ -854,14 +871,13 @@ private:
     // the channel lines).
     ChannelCounts counts[4];
 
-    // Editor: with the fields above, the lines before the pull's.
+    // Editor: with the fields above, the lines before the pull's. The
+    // editor's window, and what the setters mark while it is open.
     GeometryList geometries;
-    Geometry windowRect;
+    std::atomic<GUIContainer*> editorContainer{nullptr};
+    std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
     int32_t editorKind = EditorKindContainer;
     bool keepOpenUIParameter = false;
-    // Whether customColour holds the body colour (in the word of the two
-    // fields above).
-    bool customColourSet = false;
     // Of the output pool (below), here in the word's last bytes.
     bool outputsEveryBlock = false;
     // Another module writes the block too (hasPooledOutputs).
@@ -871,17 +887,8 @@ private:
     // up to date touches every block fills the first of them.
     TrunelPullState pull;
 
-    // The editor's window, and what the setters mark while it is open; after
-    // the pull's lines, so that those start at byte 256.
-    std::atomic<GUIContainer*> editorContainer{nullptr};
-    std::atomic<ParameterChangeMarks*> editorMarks{nullptr};
-    // Every table of change marks made (editorMarks).
-    std::unique_ptr<std::vector<std::unique_ptr<ParameterChangeMarks>>> markTables;
-
-    // Presets and custom data; reads the parameters of the module.
+    // Presets and custom data read the parameters of the module.
     friend class TrunelPresets;
-    TrunelPresets presets{*this};
-    Colour customColour;
 
     // Channels. What the pull of spectral channels reads every block (the
     // counts per kind as the buffers were last built, the frame layout, the
@@ -938,6 +945,24 @@ private:
         Trunel* previousBorrower = nullptr;
     };
     OutputPool outputPool;
+    // What few modules use, made at the first use that needs it: the presets
+    // and custom data, the editor window's rectangle, the body colour and
+    // every table of change marks made (editorMarks). GUI thread.
+    struct Rarely
+    {
+        explicit Rarely(Trunel& module);
+        ~Rarely();
+        Rarely(const Rarely&) = delete;
+        Rarely& operator=(const Rarely&) = delete;
+        TrunelPresets presets;
+        Geometry windowRect;
+        Colour customColour;
+        // Whether customColour holds the body colour.
+        bool customColourSet = false;
+        std::vector<std::unique_ptr<ParameterChangeMarks>> markTables;
+    };
+    std::unique_ptr<Rarely> rarely;
+    Rarely& ownRarely();
     // Given at construction, never given again in this run (TrunelSerial.h);
     // in the room the alignment leaves at the end.
     friend uint64_t serialOf(const Trunel& module);

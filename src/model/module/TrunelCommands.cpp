@@ -99,12 +99,12 @@ bool Trunel::handleCommand(const std::string& command, const std::string& argume
         const int32_t index = addPreset(readOnly, true) - 1;
         if (!argument.empty())
             renamePreset(index, argument);
-        if (presets.current() >= 0)
-            copyPreset(presets.current(), index);
+        if (getCurrentPreset() >= 0)
+            copyPreset(getCurrentPreset(), index);
         GUIContainer* container = getEditorContainer();
         EditorHost* host = getEditorHost();
         if (container && host)
-            host->handleCommand(container, kContainerPresetAdd, presets.list()[index]->name);
+            host->handleCommand(container, kContainerPresetAdd, getPresets()[index]->name);
         if (presetNumber)
         {
             setParameterInt(presetNumber, index);

@@ -340,10 +340,8 @@ bool TrunelAppShell::onInit(int argc, char** argv)
     logInfo("after load factories " + nowText());
     logInfo("OnInit Close Splash");
     if (splash)
-    {
         splash->Destroy();
-        splash = nullptr;
-    }
+    splash.Release();
 
     // 37. The running instance with its patch.
     seams->installBeforeInstance();
@@ -382,7 +380,7 @@ void TrunelAppShell::showSplash(wxBitmap& picture, const std::string& version)
     splash->SetTitle("Zentor Trunel");
     if (wxTheApp)
         wxTheApp->Yield(true);
-    splashSeen = splash->IsShown();
+    splashSeen = splash && splash->IsShown();
 }
 
 bool TrunelAppShell::openMainWindow()

@@ -24,6 +24,8 @@
 #include "app/startup/ShellServices.h"
 
 #include <wx/app.h>
+#include <wx/splash.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
@@ -31,7 +33,6 @@
 
 class wxBitmap;
 class wxLocale;
-class wxSplashScreen;
 
 namespace zentor
 {
@@ -124,7 +125,8 @@ private:
     // The composition root: every seam's program implementation.
     std::unique_ptr<ProgramSeams> seams;
     TrunelMainWindow* window = nullptr;
-    wxSplashScreen* splash = nullptr;
+    // A key or a click on the splash closes it before start-up does.
+    wxWeakRef<wxSplashScreen> splash;
     bool splashSeen = false;
     std::string logFilePath;
     int actualOpenFiles = 0;

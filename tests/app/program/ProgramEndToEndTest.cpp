@@ -596,6 +596,56 @@ int freeLocalPort()
 // With "OSC.server" 1 the running program answers oscsend: a save into its
 // patches folder is written there, one that would lead out of it is refused
 // and nothing is written outside.
+// A key pressed while start-up waits on the plug-in scan's box reaches the
+// splash, which closes before start-up closes it: start-up goes on to the
+// main window and the program ends cleanly.
+TEST_F(ProgramEndToEnd, AKeyThatClosesTheSplashEarlyLeavesTheStartGoingOn)
+{
+    ScopedEnv noServer("JACK_DEFAULT_SERVER", "trunel_nobody_" + std::to_string(getpid()));
+    ScopedEnv noStart("JACK_NO_START_SERVER", "1");
+    // One plug-in the scan finds: its box holds the start with the splash up.
+    const std::string plugins = folder.path() + "/vst";
+    std::filesystem::create_directories(plugins);
+    std::filesystem::create_symlink(std::string(TRUNEL_VST_TEST_PLUGIN_DIR) + "/ProcessAbort.so",
+                                    plugins + "/ProcessAbort.so");
+    ScopedEnv vst("VST_PATH", plugins);
+    start("");
+    ASSERT_TRUE(waitFor([&] { return exists("display"); }, 60000));
+    const std::vector<std::string> display = linesOf(readFile(work + "/display"));
+    ASSERT_FALSE(display.empty());
+    const std::string x11 =
+        "DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") + "' ";
+    const auto output = [](const std::string& command)
+    {
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char line[256];
+            while (fgets(line, sizeof line, pipe))
+                text += line;
+            pclose(pipe);
+        }
+        return text;
+    };
+    // The splash and the box above it, both titled as the program.
+    std::vector<std::string> windows;
+    ASSERT_TRUE(waitFor(
+        [&]
+        {
+            windows =
+                linesOf(output(x11 + "xdotool search --onlyvisible --name '^Zentor Trunel$' 2>/dev/null"));
+            return windows.size() >= 2;
+        },
+        90000))
+        << "no scan box over the splash\n"
+        << logDigest();
+    output(x11 + "xdotool key Return 2>/dev/null");
+    ASSERT_TRUE(waitFor([&] { return exists("shot.done") || exists("status"); }, 90000));
+    ASSERT_TRUE(exists("shot.done")) << "no main window\n" << readFile(work + "/stderr");
+    finish();
+    expectCleanEnd();
+}
+
 TEST_F(ProgramEndToEnd, OscsendSavesIntoThePatchesFolderAndNowhereElse)
 {
     if (std::system("oscsend - /x i 1 > /dev/null 2>&1") != 0)

@@ -411,9 +411,14 @@ TEST_F(MediaPoolTest, ProcessingAcquiresWhileTheGuiThreadLoadsAndUnloads)
                 }
             }
         });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    // At least 800 ms, and on a slow machine until processing held a file
+    // at least once (at most 20 s).
+    const auto start = std::chrono::steady_clock::now();
+    const auto until = start + std::chrono::milliseconds(800);
+    const auto limit = start + std::chrono::seconds(20);
     uint32_t unloads = 0;
-    while (std::chrono::steady_clock::now() < until)
+    for (auto now = start; now < until || (held.load() == 0 && now < limit);
+         now = std::chrono::steady_clock::now())
     {
         pool.load(disk);
         addMemory();

@@ -191,6 +191,28 @@ protected:
     }
 
     bool exists(const std::string& name) const { return std::filesystem::exists(work + "/" + name); }
+    // What a command printed on its standard output.
+    static std::string output(const std::string& command)
+    {
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r"))
+        {
+            char line[256];
+            while (fgets(line, sizeof line, pipe))
+                text += line;
+            pclose(pipe);
+        }
+        return text;
+    }
+    // The environment of a command that works the program's display
+    // ("DISPLAY='…' XAUTHORITY='…' "), once the script has written it.
+    std::string x11() const
+    {
+        const std::vector<std::string> display = linesOf(readFile(work + "/display"));
+        if (display.empty())
+            return "";
+        return "DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") + "' ";
+    }
     std::string logText() const { return readFile(home + "/.local/share/Zentor/Trunel/trunel.log"); }
     // The log's error lines and device lines, for a failure's message.
     std::string logDigest() const
@@ -426,18 +448,6 @@ TEST_F(ProgramEndToEnd, TenStartsUnderAWindowManagerKeepTheMainWindowMaximizedAn
     ScopedEnv noStart("JACK_NO_START_SERVER", "1");
     ScopedEnv manager("WITH_OPENBOX", "1");
     const std::string patch = folder.write("placed.trunel", tonePatch("AudioDuplex_0", "none"));
-    const auto output = [](const std::string& command)
-    {
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char line[256];
-            while (fgets(line, sizeof line, pipe))
-                text += line;
-            pclose(pipe);
-        }
-        return text;
-    };
     // A number of xwininfo's ("  Width: 1280").
     const auto field = [](const std::string& info, const std::string& key)
     {
@@ -465,10 +475,8 @@ TEST_F(ProgramEndToEnd, TenStartsUnderAWindowManagerKeepTheMainWindowMaximizedAn
             << "window: " << readFile(work + "/window") << "\nxvfb-run: " << readFile(work + "/xvfb-run.log")
             << "\nopenbox: " << readFile(work + "/openbox.log")
             << "\nlog's end: " << logText().substr(logText().size() > 3000 ? logText().size() - 3000 : 0);
-        const std::vector<std::string> display = linesOf(readFile(work + "/display"));
-        ASSERT_FALSE(display.empty());
-        const std::string x11 =
-            "DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") + "' ";
+        const std::string x11 = this->x11();
+        ASSERT_FALSE(x11.empty());
         const std::string window = linesOf(readFile(work + "/window")).front();
         const std::string state = output(x11 + "xprop -id " + window + " _NET_WM_STATE 2>&1");
         // xwininfo's absolute place: xdotool counts a frame's offset twice.
@@ -611,22 +619,8 @@ TEST_F(ProgramEndToEnd, AKeyThatClosesTheSplashEarlyLeavesTheStartGoingOn)
     ScopedEnv vst("VST_PATH", plugins);
     start("");
     ASSERT_TRUE(waitFor([&] { return exists("display"); }, 60000));
-    const std::vector<std::string> display = linesOf(readFile(work + "/display"));
-    ASSERT_FALSE(display.empty());
-    const std::string x11 =
-        "DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") + "' ";
-    const auto output = [](const std::string& command)
-    {
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char line[256];
-            while (fgets(line, sizeof line, pipe))
-                text += line;
-            pclose(pipe);
-        }
-        return text;
-    };
+    const std::string x11 = this->x11();
+    ASSERT_FALSE(x11.empty());
     // The splash and the box above it, both titled as the program.
     std::vector<std::string> windows;
     ASSERT_TRUE(waitFor(
@@ -904,22 +898,8 @@ TEST_F(ProgramEndToEnd, ASlowOpenShowsProgressAndTheProgramGoesOnAfterCancel)
     patch.insert(patch.find("\t\t<Link "), player);
     start(folder.write("slow.trunel", patch));
     ASSERT_TRUE(waitFor([&] { return exists("display"); }, 60000));
-    const std::vector<std::string> display = linesOf(readFile(work + "/display"));
-    ASSERT_FALSE(display.empty());
-    const std::string x11 =
-        "DISPLAY='" + display[0] + "' XAUTHORITY='" + (display.size() > 1 ? display[1] : "") + "' ";
-    const auto output = [](const std::string& command)
-    {
-        std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r"))
-        {
-            char line[256];
-            while (fgets(line, sizeof line, pipe))
-                text += line;
-            pclose(pipe);
-        }
-        return text;
-    };
+    const std::string x11 = this->x11();
+    ASSERT_FALSE(x11.empty());
     const std::string search = x11 + "xdotool search --onlyvisible --name 'Opening audio file' 2>/dev/null";
     std::string dialog;
     ASSERT_TRUE(waitFor(
